@@ -14,6 +14,7 @@
 #include "engine/documents/QVDocumentMgr.h"
 #include "foundation/files/AKFileKinds.h"
 #include "foundation/files/AKFileReplacement.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -22,6 +23,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -195,13 +197,17 @@ namespace {
 
 // Why a file cannot be written there, as a person can mend it: a folder in
 // its place or no folder for it, as seen now; else the reason the system
-// gave the save (as the log names it); else what is seen of the place.
-juce::String SaveFailureReason(juce::File const& file)
+// gave the save (as the log names it); else what is seen of the place. Seen
+// through the path's own bytes, which the toolkit's files may not hold.
+juce::String SaveFailureReason(AKFilePath const& path)
 {
-    if (file.isDirectory())
+    std::string const file = AKSystemTextFromEnginePathText(path.String());
+    std::size_t const slash = file.find_last_of('/');
+    std::string const folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    struct stat seen = {};
+    if (::stat(file.c_str(), &seen) == 0 && S_ISDIR(seen.st_mode))
         return JCLocalised("a folder has that name");
-    juce::File const folder = file.getParentDirectory();
-    if (!folder.isDirectory())
+    if (::stat(folder.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode))
         return JCLocalised("its folder does not exist");
     int const reason = AKFileGetLastSaveFailureReason();
     // The system may refuse to open any more file (too many are open):
@@ -211,10 +217,10 @@ juce::String SaveFailureReason(juce::File const& file)
     if (reason != 0)
         return juce::String(AKGetErrnoWords(reason)) + " (" +
                juce::String(AKGetErrnoText(reason)).upToFirstOccurrenceOf(":", false, false) + ")";
-    if (!folder.hasWriteAccess() || (file.exists() && !file.hasWriteAccess()))
+    if (::access(folder.c_str(), W_OK) != 0 || (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0))
         return JCLocalised("it cannot be written there");
     errno = 0;
-    int const fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int const fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd == -1 && (errno == EMFILE || errno == ENFILE))
         return JCLocalised("the system refuses to open more files") + " (" + AKGetErrnoWords(errno) + ")";
     if (fd != -1)
@@ -228,10 +234,9 @@ int CDocument::LowFinishSave(int status, unsigned int flags, AKFilePath const& p
 {
     if (status != 0) {
         if ((flags & kCDocFlagInteractive) != 0) {
-            juce::File const file = AK2JCFilePath(path);
             JCAlertWarning(JCLocalised("Failed to save the document") + " \"" + AK2JCString(GetDocumentName()) + "\" " +
-                               JCLocalised("to") + " \"" + file.getFullPathName() + "\": " + SaveFailureReason(file) +
-                               ".",
+                               JCLocalised("to") + " \"" + AK2JCString(path.String()) +
+                               "\": " + SaveFailureReason(path) + ".",
                            status, mWindow);
         }
         return status;

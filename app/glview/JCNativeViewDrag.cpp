@@ -2,6 +2,7 @@
 
 #include "app/glview/JCNativeComponent.h"
 #include "app/toolkit/JCStrings.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKFolderListing.h"
 #include "foundation/system/AKLog.h"
 
@@ -240,7 +241,7 @@ bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType)
     for (AKFolderEntry const& entry : entries) {
         AKFilePath path(entry.path);
         path.ForceFileSyntax();
-        paths.add(AK2JCPathText(path.String()));
+        paths.add(JCHandedPathText(AKSystemTextFromEnginePathText(path.String())));
     }
     if (paths.isEmpty()) {
         folder.deleteRecursively();

@@ -37,11 +37,10 @@ namespace {
 // is written as its engine path text, which the escapes' introducer marks.
 juce::String LineOfRecentPath(AKFilePath const& path)
 {
-    std::string const system = AKSystemTextFromEnginePathText(path.String());
-    juce::String const text = juce::String::fromUTF8(system.c_str(), static_cast<int>(system.size()));
-    bool const utf8 = juce::CharPointer_UTF8::isValidString(system.c_str(), static_cast<int>(system.size())) &&
-                      text.toStdString() == system;
-    if (utf8 && !text.containsChar(static_cast<juce::juce_wchar>(kAKPathEscapeCharacter)))
+    // Toolkit path text without U+F8FF is the path's own UTF-8 (see
+    // JCStrings.h).
+    juce::String const text = AK2JCPathText(path.String());
+    if (!text.containsChar(static_cast<juce::juce_wchar>(kAKPathEscapeCharacter)))
         return text;
     AKString const raw = AKStringCopyWithEncoding(path.String(), kAKStringEncodingMacRoman, kAKStringEncodingUTF8);
     return juce::String::fromUTF8(raw.c_str(), static_cast<int>(raw.Length()));

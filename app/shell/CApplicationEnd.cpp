@@ -93,10 +93,12 @@ void CApplication::TellOfKeptDocuments()
     juce::Array<juce::File> const copies = folder.findChildFiles(juce::File::findFiles, false);
     if (copies.isEmpty())
         return;
-    juce::String text = "The program was ended before it could ask about documents with unsaved changes. They are "
-                        "kept in \"" +
-                        folder.getFullPathName() + "\":";
+    // Engine text, the paths' characters as its path escapes: the notice
+    // shows each name as the file's own.
+    std::string text = "The program was ended before it could ask about documents with unsaved changes. They are "
+                       "kept in \"" +
+                       JC2AKPathText(folder.getFullPathName()).StdString() + "\":";
     for (juce::File const& copy : copies)
-        text += "\n" + copy.getFileName();
-    AKUserNotices::sShared.Add(JC2AKString(text));
+        text += "\n" + JC2AKPathText(copy.getFileName()).StdString();
+    AKUserNotices::sShared.Add(AKString(text));
 }

@@ -1,5 +1,7 @@
 #include "app/toolkit/JCOpenWithSystem.h"
 
+#include "app/toolkit/JCStrings.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 
@@ -57,19 +59,20 @@ bool JCOpenWithSystem(juce::File const& path, juce::String* failure)
         return false;
     };
     ForgetEndedOpeners();
-    juce::String const full = path.getFullPathName();
-    if (!path.exists())
+    juce::String const full = JCShownPathText(path.getFullPathName());
+    std::string const bytes = AKSystemTextFromEnginePathText(JC2AKPathText(path.getFullPathName()));
+    if (::access(bytes.c_str(), F_OK) != 0)
         return fail("\"" + full + "\" does not exist.");
     juce::String const opener = FindOpener();
     if (opener.isEmpty()) {
-        AKLogError(kAKErrorCantFindFile, "No \"%s\" on PATH to open %s", kOpenerName, full.toRawUTF8());
+        AKLogError(kAKErrorCantFindFile, "No \"%s\" on PATH to open %s", kOpenerName, jc_str(path));
         return fail(juce::String("No program to open \"") + full + "\" was found: \"" + kOpenerName +
                     "\" is not installed.");
     }
     auto child = std::make_unique<juce::ChildProcess>();
-    if (!child->start(juce::StringArray{opener, full}, 0)) {
+    if (!child->start(juce::StringArray{opener, JCHandedPathText(bytes)}, 0)) {
         AKLogError(kAKErrorFileCantOpen, "Cannot start %s", opener.toRawUTF8());
-        return fail("\"" + opener + "\" could not be started to open \"" + full + "\".");
+        return fail("\"" + JCShownPathText(opener) + "\" could not be started to open \"" + full + "\".");
     }
     if (!child->waitForProcessToFinish(kOpenerWaitMs)) {
         RunningOpeners().push_back(std::move(child));
@@ -77,9 +80,10 @@ bool JCOpenWithSystem(juce::File const& path, juce::String* failure)
     }
     juce::uint32 const status = child->getExitCode();
     if (status != 0) {
-        AKLogError(kAKErrorFileCantOpen, "%s could not open %s (status %u)", opener.toRawUTF8(), full.toRawUTF8(),
+        AKLogError(kAKErrorFileCantOpen, "%s could not open %s (status %u)", opener.toRawUTF8(), jc_str(path),
                    unsigned(status));
-        return fail("\"" + opener + "\" could not open \"" + full + "\" (status " + juce::String(status) + ").");
+        return fail("\"" + JCShownPathText(opener) + "\" could not open \"" + full + "\" (status " +
+                    juce::String(status) + ").");
     }
     return true;
 }

@@ -12,6 +12,8 @@
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKStringArray.h"
 
+#include <string>
+
 // Empty values, returned where there is nothing (a cancelled chooser gives
 // kJCNullFile).
 inline juce::String const kJCNullString;
@@ -28,10 +30,33 @@ juce::String AK2JCString(AKString const& string);
 // Path text and names, typed or made from a file name: every character
 // crosses, those Mac Roman lacks as the engine's path escapes. A name typed
 // into a field comes in through JC2AKPathText and is shown through
-// AK2JCString. AK2JCPathText gives the system's own text back (a byte that is
-// not UTF-8 read as the toolkit reads it): for files, not for showing.
+// AK2JCString. AK2JCPathText gives the system's own text back, for files,
+// not for showing.
+//
+// A path's bytes become toolkit text here and nowhere else, on any thread:
+// AK2JCPathText and JCPathTextOfSystemText for files, JCShownPathText (or
+// AK2JCString of engine path text) for what a person sees. Toolkit strings
+// hold UTF-8 only: made from a byte that is not, they assert, read and copy
+// past their end, and draw it as another character (0xE9 as a tab). Such a
+// byte crosses as a stand-in, U+F8FF (the escapes' introducer) followed by
+// "%" and its two hexadecimal digits, as does each byte of a U+F8FF of the
+// name that such a "%" and digits follow, and JC2AKPathText takes every
+// stand-in back to its byte. The
+// toolkit's own file calls do not reach a file through a stand-in: the
+// engine's do. Text a person typed as U+F8FF, "%" and digits from 80 to FF
+// reads as that byte.
 AKString JC2AKPathText(juce::String const& text);
 juce::String AK2JCPathText(AKString const& text);
+// The toolkit text of a system name or path (any bytes).
+juce::String JCPathTextOfSystemText(std::string const& systemText);
+// What a person sees of toolkit path text (a file's full path or name):
+// its characters, U+FFFD for each byte that is not UTF-8.
+juce::String JCShownPathText(juce::String const& pathText);
+// A path handed to another program (an opener's argument, a drag's list of
+// files): its toolkit text when that is the path's own UTF-8, else its file
+// URI, every byte but letters, digits and "/-_.~" escaped as "%" and two
+// hexadecimal digits, which the program reads back into the path's bytes.
+juce::String JCHandedPathText(std::string const& systemText);
 
 // The engine path of the file's full path; with isDirectory it ends with "/"
 // (an empty file stays an empty path).

@@ -219,17 +219,18 @@ void CRendererBridgeInput::DoWheel(double dx, double dy, bool toolkitReversed, b
 
 std::string CRendererBridgeRefusedFilesLine(juce::StringArray const& refused)
 {
-    juce::String line = "# DROP: Not a sound file the player reads, not used:";
+    std::string line = "# DROP: Not a sound file the player reads, not used:";
     int const shown = std::min(refused.size(), kCRendererBridgeRefusedNamesShown);
     for (int i = 0; i < shown; ++i) {
         juce::String const& path = refused[i];
         juce::String const name = juce::File::isAbsolutePath(path) ? juce::File(path).getFileName() : path;
-        line << (i == 0 ? " \"" : ", \"") << name << "\"";
+        // The log is engine text: a name keeps every character as the
+        // engine's path escapes, which the console shows as characters.
+        line += (i == 0 ? " \"" : ", \"") + JC2AKPathText(name).StdString() + "\"";
     }
     if (refused.size() > shown)
-        line << " and " << juce::String(refused.size() - shown) << " more";
-    line << ".\n";
-    return line.toStdString();
+        line += " and " + std::to_string(refused.size() - shown) + " more";
+    return line + ".\n";
 }
 
 bool CRendererBridgeInput::IsInterestedInFileDrag(juce::StringArray const& files, juce::Component const* target)

@@ -69,8 +69,9 @@ LKeyCode CRendererBridgeConvertKeyCode(int toolkitKeyCode);
 // gives 5 ms.
 int CRendererBridgeFrameIntervalMs(unsigned int framesPerSecond);
 
-// The log line of the files a drop did not use: their names (the first
-// kCRendererBridgeRefusedNamesShown of them, then how many more) and why.
+// The log line of the files a drop did not use, as engine text: their names
+// (the first kCRendererBridgeRefusedNamesShown of them, then how many more)
+// and why.
 constexpr int kCRendererBridgeRefusedNamesShown = 8;
 std::string CRendererBridgeRefusedFilesLine(juce::StringArray const& refused);
 

@@ -469,6 +469,36 @@ TEST_F(CDocumentTest, ASaveThatFailsDuringTheCloseKeepsTheDocumentOpen)
     EXPECT_TRUE(file.existsAsFile());
 }
 
+TEST_F(CDocumentTest, ASaveFailureShowsAFileNameNotUtf8WithAReplacementForEachByte)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    // "Scène" in Latin-1: its 0xE8 is no UTF-8, and the toolkit would draw
+    // it as another character.
+    std::string const bytes = mTemp.Path() + "/Sc\xE8ne.qvd";
+    bool cancelled = false;
+    ASSERT_EQ(
+        document->DoDocumentSaveAs(JC2AKFilePath(juce::File(JCPathTextOfSystemText(bytes)), false), 0, &cancelled), 0);
+    ASSERT_TRUE(std::filesystem::is_regular_file(bytes));
+
+    // A folder takes the file's place: the alert tells so, seen through the
+    // name's own bytes.
+    ASSERT_TRUE(std::filesystem::remove(bytes));
+    ASSERT_TRUE(std::filesystem::create_directory(bytes));
+    document->SetModified(kQVDocumentModifiedStrong);
+    {
+        AlertSequence const alerts({"Ok"});
+        EXPECT_NE(document->DoDocumentSave(kCDocFlagInteractive, &cancelled), 0);
+        ASSERT_EQ(alerts.Seen().size(), 1u);
+        std::string const shown = "Sc\xEF\xBF\xBDne";
+        std::string const told = "Failed to save the document \"" + shown + "\" to \"" +
+                                 mFolder.getFullPathName().toStdString() + "/" + shown +
+                                 ".qvd\": a folder has that name.";
+        EXPECT_EQ(alerts.Seen()[0].toStdString().substr(0, told.size()), told);
+    }
+}
+
 // A volume that another thread streams (as OSC and MIDI do) while the
 // close question's save writes a document of 300 sequences, up to the
 // file's rename into place: the last value is not in that file, so the

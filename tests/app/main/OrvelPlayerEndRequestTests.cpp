@@ -121,13 +121,23 @@ TEST_P(OrvelPlayerEndRequest, ASecondRequestEndsAtOnceAndKeepsTheUnsavedDocument
         EXPECT_EQ(kept[0].extension(), mDocument.extension());
         EXPECT_EQ(PlayersIn(kept[0]), players + 1) << "the copy kept lacks the change";
 
-        // The next start tells where it is.
+        // The next start tells where it is, naming each copy there with its
+        // own characters: one of a name Mac Roman lacks letters of beside it.
+        std::string const foreign = "\xC5\x81\xC3\xB3"
+                                    "d\xC5\xBA \xE2\x99\xAB.qvd";
+        ASSERT_TRUE(fs::copy_file(kept[0], UnsavedFolder() / foreign));
         Launch(mDocument, kTitle);
         if (IsSkipped() || HasFatalFailure())
             return;
-        EXPECT_TRUE(
-            WaitNudging([&] { return ComponentsText().find(UnsavedFolder().string()) != std::string::npos; }, 30s))
-            << "the next start does not tell of the copy:\n"
+        EXPECT_TRUE(WaitNudging(
+            [&] {
+                std::string const text = ComponentsText();
+                return text.find(UnsavedFolder().string()) != std::string::npos &&
+                       text.find(kept[0].filename().string()) != std::string::npos &&
+                       text.find(foreign) != std::string::npos;
+            },
+            30s))
+            << "the next start does not tell of the copies:\n"
             << ComponentsText();
     }
 }

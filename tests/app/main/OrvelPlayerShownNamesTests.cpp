@@ -406,6 +406,10 @@ TEST_F(OrvelPlayerShownNames, DocumentsWhoseNamesAreNotUtf8OpenFromTheCommandLin
     XDoTool("key --clearmodifiers Escape");
     XDoTool("key --clearmodifiers Escape");
     QuitAndCheckNothingIsLeft();
+    // Their names crossed into the toolkit's text (titles, menus, the
+    // recent documents written at each open) without one of its assertions,
+    // which a debug build logs.
+    EXPECT_EQ(mProgram.Output().find("JUCE Assertion failure"), std::string::npos) << ProgramHarness::Tail(mOutput);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 // A selection dragged past the track's start begins there, and so does the
 // file of a part dragged out of it; so does the file of a part of a
 // selection saved to begin before the track. The window takes file drops,
-// but not its own drag while it is under way.
+// but not its own drag while it is under way. The part of a document whose
+// file name is not UTF-8 reaches a folder window by its bytes.
 
 #include "engine/objects/QVObjectSequence.h"
 #include "tests/app/support/ProgramSequenceSession.h"
@@ -126,7 +127,9 @@ protected:
     // The fixture document with the selection (or one of that time and
     // span), opened with the temporary folder of the test's own; the track
     // panel found in the view.
-    void LaunchOnTheSelection(double time = 0.5, double span = kPartSeconds)
+    // The document's file is named `file`.qvd and its window `title`.
+    void LaunchOnTheSelection(double time = 0.5, double span = kPartSeconds, std::string const& file = kTitle,
+                              std::string const& title = kTitle)
     {
         mMix = std::make_unique<MixDocument>();
         QVProvider* const sound = WriteSound("Strings.wav", 2.0);
@@ -136,11 +139,11 @@ protected:
         sequence->LowSetUserTimeAndSpan(time, span, false);
         ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
-        mDocument = SaveDocument(mMix->document, kTitle);
+        mDocument = SaveDocument(mMix->document, file);
         mTemporary = mFolder / "temporary";
         fs::create_directories(mTemporary);
         mEnvironment["TMPDIR"] = mTemporary.string();
-        Launch(mDocument, kTitle, true);
+        Launch(mDocument, title, true);
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(WaitFor([&] { return SoundsLoaded(1); }, 30s))
@@ -217,6 +220,15 @@ protected:
         EXPECT_TRUE(wrote) << "no file was written for the drag at (" << fromX << ", " << fromY << "):\n"
                            << PanelsText() << ProgramHarness::Tail(mOutput);
         return written;
+    }
+
+    // A folder window outside the program's window, shown; *place is where.
+    void ShowFolderWindow(ScreenRect* place)
+    {
+        *place = Outside(100, 100, 0);
+        mFolderWindow = std::make_unique<XdndDropTarget>(mXServer.Display(), place->x, place->y, place->width,
+                                                         place->height, XdndDropTargetKind::kFolder);
+        ASSERT_TRUE(mFolderWindow->IsShown()) << mFolderWindow->Seen().error;
     }
 
     // Steps aside from the selection's middle, each farther from the one
@@ -355,6 +367,29 @@ TEST_F(OrvelPlayerTrackPartDragOut, APressRightAtTheReleaseOfADropNeverFinishedS
     EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
 }
 
+// A part of a document whose file name is not UTF-8 ("Scène" in Latin-1)
+// is written under a name holding that byte, and the folder window it is
+// dropped on reads that very file from the drag's list.
+TEST_F(OrvelPlayerTrackPartDragOut, APartNamedWithAByteThatIsNotUtf8ReachesTheFolderWindowByItsBytes)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection(0.5, kPartSeconds, "Sc\xE8ne", "Sc\xEF\xBF\xBDne"));
+    if (IsSkipped())
+        return;
+    ScreenRect folderPlace;
+    ASSERT_NO_FATAL_FAILURE(ShowFolderWindow(&folderPlace));
+    fs::path const dragged = DragOutTo(folderPlace.CentreX(), folderPlace.CentreY(), mFolderWindow.get());
+    ASSERT_FALSE(dragged.empty());
+    EXPECT_NE(dragged.filename().string().find('\xE8'), std::string::npos) << dragged;
+    ASSERT_TRUE(WaitFor([&] { return mFolderWindow->Seen().finished; }, 30s))
+        << "the folder window got no drop (" << mFolderWindow->Seen().Describe() << ")\n"
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(mFolderWindow->Seen().files, std::vector<fs::path>{dragged});
+    EXPECT_NEAR(AudibleSoundSeconds(dragged), kPartSeconds, 0.002) << dragged;
+    mFolderWindow.reset();
+    QuitAndCheckNothingIsLeft();
+    EXPECT_EQ(mProgram.Output().find("JUCE Assertion failure"), std::string::npos) << ProgramHarness::Tail(mOutput);
+}
+
 // The window takes files dropped on it, but never its own drag: while a
 // part dragged out of it is under way it says it takes no drops, so that no
 // answer of its own, read late, has the part dropped there wherever the
@@ -411,11 +446,8 @@ TEST_F(OrvelPlayerTrackPartDragOut, ASelectionDraggedPastTheTrackStartBeginsTher
     ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection());
     if (IsSkipped())
         return;
-    ScreenRect const folderPlace = Outside(100, 100, 0);
-    mFolderWindow =
-        std::make_unique<XdndDropTarget>(mXServer.Display(), folderPlace.x, folderPlace.y, folderPlace.width,
-                                         folderPlace.height, XdndDropTargetKind::kFolder);
-    ASSERT_TRUE(mFolderWindow->IsShown()) << mFolderWindow->Seen().error;
+    ScreenRect folderPlace;
+    ASSERT_NO_FATAL_FAILURE(ShowFolderWindow(&folderPlace));
 
     int const pressX = mTrack.rect.x + mTrack.rect.width * 17 / 20;
     int const y = mTrack.rect.CentreY();
@@ -460,11 +492,8 @@ TEST_F(OrvelPlayerTrackPartDragOut, ASavedSelectionBeginningBeforeTheTrackGivesA
     ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection(0.0, 0.5));
     if (IsSkipped())
         return;
-    ScreenRect const folderPlace = Outside(100, 100, 0);
-    mFolderWindow =
-        std::make_unique<XdndDropTarget>(mXServer.Display(), folderPlace.x, folderPlace.y, folderPlace.width,
-                                         folderPlace.height, XdndDropTargetKind::kFolder);
-    ASSERT_TRUE(mFolderWindow->IsShown()) << mFolderWindow->Seen().error;
+    ScreenRect folderPlace;
+    ASSERT_NO_FATAL_FAILURE(ShowFolderWindow(&folderPlace));
     SaveSnapshot("saved-selection-before-start.png");
 
     // Pressed on the shown part, a tenth of a second in.

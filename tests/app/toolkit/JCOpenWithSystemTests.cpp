@@ -4,6 +4,7 @@
 // the foreground) counts as opened.
 
 #include "app/toolkit/JCOpenWithSystem.h"
+#include "app/toolkit/JCStrings.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,25 @@ TEST_F(JCOpenWithSystemTest, FailuresAnswerFalse)
     EXPECT_FALSE(JCOpenWithSystem(juce::File(mPage.string()))) << "the opener failed";
     EXPECT_FALSE(JCOpenWithSystem(juce::File((mFolder / "missing.html").string()))) << "a missing page";
     EXPECT_EQ(Logged(), mPage.string() + "\n") << "a missing page is not handed over";
+}
+
+TEST_F(JCOpenWithSystemTest, APathNotUtf8ReachesTheOpenerAsAFileUriOfItsBytes)
+{
+    // "Scène" in Latin-1: 0xE8 is no UTF-8. The failure names it as a person
+    // reads it.
+    fs::path const page = mFolder / "Sc\xE8ne page.html";
+    std::ofstream(page) << "<html></html>\n";
+    juce::File const file(JCPathTextOfSystemText(page.string()));
+    InstallOpener("exit 4");
+    juce::String failure;
+    EXPECT_FALSE(JCOpenWithSystem(file, &failure));
+    EXPECT_EQ(Logged(), "file://" + mFolder.string() + "/Sc%E8ne%20page.html\n");
+    std::string const shown = mFolder.string() + "/Sc\xEF\xBF\xBDne page.html";
+    EXPECT_EQ(failure.toStdString(),
+              "\"" + (mBin / "xdg-open").string() + "\" could not open \"" + shown + "\" (status 4).");
+    fs::remove(page);
+    EXPECT_FALSE(JCOpenWithSystem(file, &failure));
+    EXPECT_EQ(failure.toStdString(), "\"" + shown + "\" does not exist.");
 }
 
 TEST_F(JCOpenWithSystemTest, AnOpenerStillRunningAfterTheWaitCountsAsOpened)

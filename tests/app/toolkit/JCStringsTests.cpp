@@ -1,7 +1,13 @@
 #include "app/toolkit/JCStrings.h"
 
+#include "foundation/files/AKFileSystemText.h"
+#include "tests/support/SoundFixtures.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -84,6 +90,76 @@ TEST(JCStrings, PathsKeepCharactersMacRomanLacksBothWays)
         EXPECT_EQ(AK2JCPathText(JC2AKPathText(file.getFullPathName())), file.getFullPathName());
     }
     EXPECT_EQ(JC2AKString(juce::String::fromUTF8("\xE2\x99\xAB")).StdString(), "?");
+}
+
+// What the toolkit writes to the standard error while it lives: in a debug
+// build its assertions go there.
+class ToolkitErrorOutput
+{
+public:
+    ToolkitErrorOutput() : mKept(std::cerr.rdbuf(mText.rdbuf())) {}
+    ~ToolkitErrorOutput() { std::cerr.rdbuf(mKept); }
+    ToolkitErrorOutput(ToolkitErrorOutput const&) = delete;
+    ToolkitErrorOutput& operator=(ToolkitErrorOutput const&) = delete;
+    std::string Text() const { return mText.str(); }
+
+private:
+    std::ostringstream mText;
+    std::streambuf* mKept;
+};
+
+TEST(JCStrings, PathsNotUtf8CrossAsUtf8ThatLeadsBackToTheirBytesAndShowAReplacementForEachByte)
+{
+    // Latin-1 letters; a lone lead byte before one that cannot follow it (the
+    // toolkit reads it as a NUL and copies past its buffer); the escapes'
+    // own character followed by what a stand-in looks like; a UTF-8 name.
+    struct NamedFile {
+        std::string file;   // the bytes on disk
+        std::string shown;  // what a person reads, UTF-8
+    };
+    std::string const replacement = "\xEF\xBF\xBD";
+    NamedFile const files[] = {
+        {"ascii\xE9.qvd", "ascii" + replacement + ".qvd"},
+        {"d\xF0\xE9-lat.qvd", "d" + replacement + replacement + "-lat.qvd"},
+        {"\xEF\xA3\xBF%E9 \xEF\xA3\xBF.qvd", "\xEF\xA3\xBF%E9 \xEF\xA3\xBF.qvd"},
+        {"Caf\xC3\xA9 \xE2\x99\xAB.qvd", "Caf\xC3\xA9 \xE2\x99\xAB.qvd"},
+    };
+    SoundFixtures::TempFolder folder;
+    for (NamedFile const& named : files) {
+        SCOPED_TRACE(named.shown);
+        std::string const full = folder.File(named.file);
+        std::ofstream(full) << "x";
+        AKFilePath const path(AKEnginePathTextFromSystemText(full));
+        ToolkitErrorOutput const errors;
+        juce::File const file = AK2JCFilePath(path);
+        std::string const text = file.getFullPathName().toStdString();
+        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(text.c_str(), static_cast<int>(text.size())));
+        EXPECT_EQ(JCPathTextOfSystemText(full), file.getFullPathName());
+        EXPECT_EQ(JC2AKFilePath(file, false), path);
+        EXPECT_EQ(JC2AKFilePath(file.getParentDirectory().getChildFile(file.getFileName()), false), path);
+        EXPECT_EQ(AK2JCPathText(path.FileName()), file.getFileName());
+        EXPECT_EQ(JCShownPathText(file.getFileName()).toStdString(), named.shown);
+        EXPECT_EQ(JCShownPathText(file.getFullPathName()).toStdString(), folder.Path() + "/" + named.shown);
+        EXPECT_EQ(AK2JCString(path.FileName()).toStdString(), named.shown);
+        EXPECT_EQ(errors.Text().find("Assertion"), std::string::npos) << errors.Text();
+    }
+    // Names that are UTF-8 are the toolkit's own text, which reaches the file.
+    EXPECT_TRUE(AK2JCFilePath(AKFilePath(AKEnginePathTextFromSystemText(folder.File(files[3].file)))).existsAsFile());
+}
+
+TEST(JCStrings, APathHandedToAnotherProgramIsItsOwnTextOrAFileUriOfItsBytes)
+{
+    struct Handed {
+        std::string path;    // the bytes
+        std::string handed;  // the text given
+    };
+    Handed const cases[] = {
+        {"/tmp/Caf\xC3\xA9 #1.wav", "/tmp/Caf\xC3\xA9 #1.wav"},
+        {"/tmp/Sc\xE8ne #1_a~b.wav", "file:///tmp/Sc%E8ne%20%231_a~b.wav"},
+        {"/tmp/\xEF\xA3\xBF%E9.wav", "file:///tmp/%EF%A3%BF%25E9.wav"},
+    };
+    for (Handed const& c : cases)
+        EXPECT_EQ(JCHandedPathText(c.path).toStdString(), c.handed) << c.path;
 }
 
 TEST(JCStrings, ArraysConvertInOrderIntoEmptiedOutputs)

@@ -7,6 +7,7 @@
 
 #include "widgets/services/LWidgetServices.h"
 
+#include "app/toolkit/JCStrings.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -497,4 +498,17 @@ TEST_F(CRendererBridgeInputTest, TheRefusalLineNamesTheFirstFilesAndCountsTheOth
                     "\"notes 8.txt\" and 992 more.\n");
     EXPECT_EQ(CRendererBridgeRefusedFilesLine(juce::StringArray{"/home/me/Songs/"}),
               "# DROP: Not a sound file the player reads, not used: \"Songs\".\n");
+}
+
+TEST_F(CRendererBridgeInputTest, TheRefusalLineIsEngineTextTheConsoleShowsWithTheNamesCharacters)
+{
+    // Letters Mac Roman lacks, and a Latin-1 byte that is not UTF-8: the log
+    // holds engine text, which the console shows as AK2JCString reads it.
+    juce::StringArray const refused{JCPathTextOfSystemText("/tmp/\xC5\x81\xC3\xB3"
+                                                           "d\xC5\xBA.txt"),
+                                    JCPathTextOfSystemText("/tmp/ascii\xE9.txt")};
+    std::string const line = CRendererBridgeRefusedFilesLine(refused);
+    EXPECT_EQ(AK2JCString(AKString(line)).toStdString(), "# DROP: Not a sound file the player reads, not used: "
+                                                         "\"\xC5\x81\xC3\xB3"
+                                                         "d\xC5\xBA.txt\", \"ascii\xEF\xBF\xBD.txt\".\n");
 }
