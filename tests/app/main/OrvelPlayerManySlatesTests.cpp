@@ -3,9 +3,8 @@
 // many sequences at once through a door that makes them, each over a sound
 // of its own, while the window shows a few. The table's rows are the doors:
 // the open of a document, New Sequences With Sounds and a drop of many
-// files run; the steps of a paste and of the undo of a delete are written
-// beside them (their keys do not yet reach the view in ten sequences' rows:
-// not yet seen through).
+// files, the paste of a copy of every sequence and the undo of their
+// delete (Select All chooses only with the inspector open, as for a person).
 //
 // For each door, the same is done with ten sequences first, then with many:
 // the slates built and the waveform tiles drawn stay within what the window
@@ -270,13 +269,11 @@ protected:
             break;
         }
         case Door::Paste:
-            TypeKeys("ctrl+a");
-            TypeKeys("ctrl+c");
+            ASSERT_NO_FATAL_FAILURE(SelectAllAnd("ctrl+c", "Copy"));
             TypeKeys("ctrl+v");
             break;
         case Door::UndoOfDelete:
-            TypeKeys("ctrl+a");
-            TypeKeys("Delete");
+            ASSERT_NO_FATAL_FAILURE(SelectAllAnd("Delete", "Delete"));
             ASSERT_TRUE(WaitNudging([&] { return Holds(0, inDocument); }, 600s))
                 << "the sequences are not deleted: " << ProgramHarness::Tail(mOutput);
             TypeKeys("ctrl+z");
@@ -284,6 +281,30 @@ protected:
         }
         ASSERT_TRUE(WaitNudging([&] { return Holds(made, sounds); }, 600s))
             << "no " << made << " sequences with their sounds: " << ProgramHarness::Tail(mOutput);
+    }
+
+    // The inspector opened (Ctrl+I: the view selects only while a user of
+    // the selection is open), then Select All and `keys`, until the
+    // program logs `command` run on the sequences, all of them chosen. Keys
+    // typed while the inspector still opens may find nothing selected: they
+    // are typed again, and a command that ran once has left nothing
+    // selected to run on twice, or copies the same again.
+    void SelectAllAnd(std::string const& keys, std::string const& command)
+    {
+        TypeKeys("ctrl+i");
+        ASSERT_TRUE(WaitNudging([&] { return FindComponent(Components(), "CInspView") != nullptr; }, 60s))
+            << "no inspector after Ctrl+I:\n"
+            << ComponentsText();
+        std::string const logged = "\"<list>\" " + command + ".";
+        std::size_t const before = mProgram.CountInOutput(logged);
+        bool ran = false;
+        for (int attempt = 0; attempt < 5 && !ran; ++attempt) {
+            TypeKeys("ctrl+a");
+            TypeKeys(keys);
+            ran = WaitNudging([&] { return mProgram.CountInOutput(logged) > before; }, 20s);
+        }
+        ASSERT_TRUE(ran) << "Select All and " << keys << " do not run " << command
+                         << " on the sequences: " << ProgramHarness::Tail(mOutput);
     }
 
     // What the program costs now that its sequences stand still: the
@@ -378,7 +399,8 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
 INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerManySlates,
                          ::testing::Values(DoorCase{"Open", Door::Open},
                                            DoorCase{"NewSequencesWithSounds", Door::NewSequencesWithSounds},
-                                           DoorCase{"Drop", Door::Drop}),
+                                           DoorCase{"Drop", Door::Drop}, DoorCase{"Paste", Door::Paste},
+                                           DoorCase{"UndoOfDelete", Door::UndoOfDelete}),
                          [](::testing::TestParamInfo<DoorCase> const& info) { return std::string(info.param.name); });
 
 }  // namespace
