@@ -11,10 +11,11 @@
 // can show, and once the sounds have loaded and the view is still, the
 // memory held stays within twice that of the ten. The program tells its
 // view's costs in its log (ORVEL_LOG_VIEW_COSTS) and each hold of its
-// message thread (a late tick of its main-loop timer): the longest hold and
-// the idle processor share are printed with the costs, not yet held to a
-// bound: the open leaves its sounds' headers to the loader, but still reads
-// the document and builds its objects on that thread, for seconds at 2,000.
+// message thread (a late tick of its main-loop timer). For an optimised
+// program the still view costs at most twice the processor share of the
+// ten. The longest hold of the door is printed, not yet bounded (the open
+// still reads the document and builds its objects on that thread, and the
+// other doors make and refresh their slates there, for seconds at 2,000).
 //
 // ORVEL_TEST_MANY_SLATES sets the many: 2,000 by default, 300 in a build
 // under the address sanitizer, where the program runs several times slower
@@ -25,6 +26,7 @@
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XdndDragSource.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +51,8 @@ using ProgramSessionDumps::FindComponent;
 using ProgramSessionDumps::PanelLine;
 using ProgramSessionDumps::ScreenRect;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kManyByDefault = 300;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kManyByDefault = 300;
-#else
-constexpr int kManyByDefault = 2000;
-#endif
-#else
-constexpr int kManyByDefault = 2000;
-#endif
+constexpr int kManyByDefault = kSanitizedBuild ? 300 : 2000;
+constexpr double kMostDoorHoldSeconds = 0.5;
 
 int ManySequences()
 {
@@ -85,12 +78,13 @@ bool LastViewCosts(std::string const& output, ViewCosts* costs)
                        &costs->built, &costs->shown, &costs->tiles) == 4;
 }
 
-// The longest hold of the message thread the program logged, in seconds.
-double LongestHold(std::string const& output)
+// The longest hold of the message thread the program logged from `from` on
+// in its output, in seconds.
+double LongestDoorHold(std::string const& output, std::size_t from)
 {
     double longest = 0.0;
     char const key[] = "# MAIN THREAD: held ";
-    for (std::size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1))
+    for (std::size_t at = output.find(key, from); at != std::string::npos; at = output.find(key, at + 1))
         longest = std::max(longest, std::atof(output.c_str() + at + sizeof key - 1));
     return longest;
 }
@@ -223,6 +217,9 @@ protected:
             return;
         ASSERT_TRUE(WaitNudging([&] { return Holds(inDocument, inDocument); }, 600s))
             << "the document's " << inDocument << " sequences and sounds: " << ProgramHarness::Tail(mOutput);
+        // The door's own holds are counted from here: an open's from the
+        // program's start.
+        mDoorFrom = door == Door::Open ? 0 : mProgram.Output().size();
         unsigned int const made = static_cast<unsigned int>(count);
         // A paste's copies play the sounds of their originals.
         unsigned int const sounds = door == Door::Paste ? unsigned(inDocument) : made;
@@ -307,6 +304,26 @@ protected:
                          << " on the sequences: " << ProgramHarness::Tail(mOutput);
     }
 
+    // The program's log lines from the door on that tell its holds, with
+    // the lines before each: what it did while it held its thread.
+    std::string HoldsLogged() const
+    {
+        std::string const output = mProgram.Output();
+        std::string lines;
+        std::string previous;
+        std::size_t at = mDoorFrom;
+        while (at < output.size()) {
+            std::size_t const end = std::min(output.find('\n', at), output.size());
+            std::string const line = output.substr(at, end - at);
+            if (line.rfind("# MAIN THREAD: held ", 0) == 0)
+                lines += previous + "\n" + line + "\n";
+            else if (line.rfind("# ", 0) == 0)
+                previous = line;
+            at = end + 1;
+        }
+        return lines;
+    }
+
     // What the program costs now that its sequences stand still: the
     // view's last costs, its longest hold so far, its memory once two reads
     // a second apart agree within 2 %, and its processor share over the
@@ -332,7 +349,7 @@ protected:
         double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         m.idleShare = (cpu1 - cpu0) / wall;
         EXPECT_TRUE(LastViewCosts(mProgram.Output(), &m.costs));
-        m.held = LongestHold(mProgram.Output());
+        m.held = LongestDoorHold(mProgram.Output(), mDoorFrom);
         // The most slates the window can show at once: its view over the
         // slates' size on screen, a partial one at each edge.
         std::vector<PanelLine> const panels = Panels();
@@ -363,6 +380,7 @@ protected:
     }
 
     std::vector<QVProvider*> mSounds;
+    std::size_t mDoorFrom = 0;
 };
 
 TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
@@ -390,9 +408,16 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
     // sound loads.
     EXPECT_LE(lots.costs.tiles, 3ull * 4ull * unsigned(lots.mostInView)) << both;
     EXPECT_LE(lots.residentMB, 2.0 * few.residentMB) << both;
-    // The idle share is printed, not yet bounded: under the address
-    // sanitizer, with the view's panel dump written each frame, it grew
-    // 1.8 to 2.8 times from ten slates to 300.
+    // The still view costs as little processor as with ten, for an
+    // optimised program (the sanitizer's runs several times slower, and its
+    // figures are printed). The longest hold from the door on is printed
+    // with what the program did before each, not yet held to half a second:
+    // at 2,000 the commands that make the sequences, and the refreshes of
+    // the slates while their sounds load, hold the thread for seconds.
+    if (!kSanitizedBuild || RunsAnotherProgram())
+        EXPECT_LE(lots.idleShare, 2.0 * few.idleShare) << both;
+    if (lots.held > kMostDoorHoldSeconds)
+        std::cout << "[ holds ] " << GetParam().name << "\n" << HoldsLogged() << std::endl;
     QuitWithoutSaving();
 }
 
