@@ -318,7 +318,9 @@ void CSlatePlacement::PlaceTogether(std::vector<CSlateObject*> const& placing, i
         centres.push_back(AGPoint{blockCentre.x - blockHalf.width + c.x, blockCentre.y + blockHalf.height + c.y});
     // Without room in view for the block, each slate may still find room
     // there on its own: its cell, moved as the first one had to be, or the
-    // nearest free place.
+    // nearest free place. The first that finds none in view ends the try:
+    // the slates then keep the block's places (a command of thousands
+    // searched for each, over thousands, held the window for seconds).
     if (!inView(centres)) {
         LSlatePlacementRoom single = *room;
         std::vector<AGPoint> apart;
@@ -329,10 +331,16 @@ void CSlatePlacement::PlaceTogether(std::vector<CSlateObject*> const& placing, i
             if (k == 0)
                 shift = AGPoint{centre.x - wish.x, centre.y - wish.y};
             apart.push_back(centre);
-            single.others.push_back(AGRect{centre.x - halves[k].width, centre.y - halves[k].height,
-                                           centre.x + halves[k].width, centre.y + halves[k].height});
+            AGRect const frame{centre.x - halves[k].width, centre.y - halves[k].height, centre.x + halves[k].width,
+                               centre.y + halves[k].height};
+            AGRect const& v = room->view;
+            if (v.x2 > v.x1 && v.y2 > v.y1 &&
+                (frame.x1 < v.x1 + room->gap - 1e-6 || frame.x2 > v.x2 - room->gap + 1e-6 ||
+                 frame.y1 < v.y1 + room->gap - 1e-6 || frame.y2 > v.y2 - room->gap + 1e-6))
+                break;
+            single.others.push_back(frame);
         }
-        if (inView(apart))
+        if (apart.size() == count && inView(apart))
             centres = apart;
     }
     for (size_t k = 0; k < count; ++k) {

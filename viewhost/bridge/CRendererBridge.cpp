@@ -154,6 +154,7 @@ void CRendererBridge::nativeViewResized(AGSize const& size)
 void CRendererBridge::nativeViewPaint(AGLContext const& context)
 {
     fRenderer->DrawRenderer(context);
+    ++fFramesDrawn;
     // The sounds of a document just opened wait for its window to come up,
     // which it now has.
     if (!fDrawn) {
@@ -229,6 +230,17 @@ void CRendererBridge::timerCallback()
 void CRendererBridge::WritePanelDumps()
 {
     juce::Point<int> const origin = getScreenPosition();
+    // The dump tells what the view drew, where its window stands: it is
+    // made again only when a frame was drawn since, or the window moved or
+    // changed. Made at every tick, it walked every slate of a large layer
+    // many times a second while the view stood still.
+    juce::ComponentPeer const* const handle = getPeer();
+    PanelDumpState const state{fFramesDrawn, origin.x, origin.y, getHeight(),
+                               handle != nullptr ? handle->getNativeHandle() : nullptr};
+    if (fPanelDumpMade && state == fPanelDumpState)
+        return;
+    fPanelDumpMade = true;
+    fPanelDumpState = state;
     std::string const text = CRendererPanelDumpText(fRenderer->GetMainPanel(), origin.x, origin.y, getHeight());
     CRendererWritePanelDumpIfChanged(fPanelDumpPath, text, &fPanelDumpLast);
     // The window's file follows the native window: when the toolkit makes

@@ -125,6 +125,23 @@ private:
     // changes or the view goes.
     std::string fPanelDumpPath;
     std::string fPanelDumpLast;
+    // What the last dump was made from: the frames drawn until then, the
+    // view's place on the screen and its native window. Written by
+    // nativeViewPaint (the count) and WritePanelDumps.
+    struct PanelDumpState {
+        unsigned long frames = 0;
+        int x = 0;
+        int y = 0;
+        int height = 0;
+        void* window = nullptr;
+        bool operator==(PanelDumpState const& o) const
+        {
+            return frames == o.frames && x == o.x && y == o.y && height == o.height && window == o.window;
+        }
+    };
+    unsigned long fFramesDrawn = 0;
+    PanelDumpState fPanelDumpState;
+    bool fPanelDumpMade = false;
     std::string fPanelDumpWindowPath;
     std::string fPanelDumpWindowLast;
     int fFrameIntervalMs = 5;

@@ -167,6 +167,29 @@ bool FindNearestFree(AGPoint const& wish, AGSize const& half, std::vector<double
 
 }  // namespace
 
+namespace {
+
+// Whether the wish is a place the search would take at once: inside the
+// area (when the frame fits there) and, when a place in view goes first, in
+// view, and covering no other.
+bool WishIsFree(AGPoint const& wish, AGSize const& half, double gap, LSlatePlacementRoom const& room)
+{
+    AGRect const& a = room.area;
+    if (!IsEmptyRect(a)) {
+        if (2.0 * half.width <= a.x2 - a.x1 && !AxisInside(wish.x, half.width, a.x1, a.x2, 0.0))
+            return false;
+        if (2.0 * half.height <= a.y2 - a.y1 && !AxisInside(wish.y, half.height, a.y1, a.y2, 0.0))
+            return false;
+    }
+    AGRect const& v = room.view;
+    if (room.preferView && !IsEmptyRect(v) &&
+        !(AxisInside(wish.x, half.width, v.x1, v.x2, gap) && AxisInside(wish.y, half.height, v.y1, v.y2, gap)))
+        return false;
+    return !LSlatePlacementCoversOther(wish, half, room);
+}
+
+}  // namespace
+
 bool LSlatePlacementCoversOther(AGPoint const& centre, AGSize const& half, LSlatePlacementRoom const& room)
 {
     double const gap = std::max(0.0, room.gap) - kTolerance;
@@ -185,6 +208,12 @@ AGPoint LSlatePlacementFindCentre(AGPoint const& wish, AGSize const& half, LSlat
     if (!std::isfinite(wish.x) || !std::isfinite(wish.y) || !std::isfinite(half.width) || !std::isfinite(half.height))
         return wish;
     double const gap = std::max(0.0, room.gap);
+    // The wish itself, when free, is the nearest place: found by one pass
+    // over the others, where the search sorts every candidate. A command's
+    // slates mostly land on their wishes, one after the other among
+    // thousands.
+    if (WishIsFree(wish, half, gap, room))
+        return wish;
     std::vector<double> const xs = AxisCandidates(wish.x, half.width, gap, true, room);
     std::vector<double> const ys = AxisCandidates(wish.y, half.height, gap, false, room);
     Obstacles const obstacles(room.others, gap);

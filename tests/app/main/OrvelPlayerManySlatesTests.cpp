@@ -3,19 +3,19 @@
 // many sequences at once through a door that makes them, each over a sound
 // of its own, while the window shows a few. The table's rows are the doors:
 // the open of a document, New Sequences With Sounds and a drop of many
-// files run; the steps of a paste and of the undo of a delete are written
-// beside them (their keys do not yet reach the view in ten sequences' rows:
-// not yet seen through).
+// files, the paste of a copy of every sequence and the undo of their
+// delete (Select All chooses only with the inspector open, as for a person).
 //
 // For each door, the same is done with ten sequences first, then with many:
 // the slates built and the waveform tiles drawn stay within what the window
 // can show, and once the sounds have loaded and the view is still, the
 // memory held stays within twice that of the ten. The program tells its
 // view's costs in its log (ORVEL_LOG_VIEW_COSTS) and each hold of its
-// message thread (a late tick of its main-loop timer): the longest hold and
-// the idle processor share are printed with the costs, not yet held to a
-// bound: the open leaves its sounds' headers to the loader, but still reads
-// the document and builds its objects on that thread, for seconds at 2,000.
+// message thread (a late tick of its main-loop timer). For an optimised
+// program the still view costs at most twice the processor share of the
+// ten. The longest hold of the door is printed, not yet bounded (the open
+// still reads the document and builds its objects on that thread, and the
+// other doors make and refresh their slates there, for seconds at 2,000).
 //
 // ORVEL_TEST_MANY_SLATES sets the many: 2,000 by default, 300 in a build
 // under the address sanitizer, where the program runs several times slower
@@ -26,6 +26,7 @@
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XdndDragSource.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +51,8 @@ using ProgramSessionDumps::FindComponent;
 using ProgramSessionDumps::PanelLine;
 using ProgramSessionDumps::ScreenRect;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kManyByDefault = 300;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kManyByDefault = 300;
-#else
-constexpr int kManyByDefault = 2000;
-#endif
-#else
-constexpr int kManyByDefault = 2000;
-#endif
+constexpr int kManyByDefault = kSanitizedBuild ? 300 : 2000;
+constexpr double kMostDoorHoldSeconds = 0.5;
 
 int ManySequences()
 {
@@ -86,12 +78,13 @@ bool LastViewCosts(std::string const& output, ViewCosts* costs)
                        &costs->built, &costs->shown, &costs->tiles) == 4;
 }
 
-// The longest hold of the message thread the program logged, in seconds.
-double LongestHold(std::string const& output)
+// The longest hold of the message thread the program logged from `from` on
+// in its output, in seconds.
+double LongestDoorHold(std::string const& output, std::size_t from)
 {
     double longest = 0.0;
     char const key[] = "# MAIN THREAD: held ";
-    for (std::size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1))
+    for (std::size_t at = output.find(key, from); at != std::string::npos; at = output.find(key, at + 1))
         longest = std::max(longest, std::atof(output.c_str() + at + sizeof key - 1));
     return longest;
 }
@@ -224,6 +217,9 @@ protected:
             return;
         ASSERT_TRUE(WaitNudging([&] { return Holds(inDocument, inDocument); }, 600s))
             << "the document's " << inDocument << " sequences and sounds: " << ProgramHarness::Tail(mOutput);
+        // The door's own holds are counted from here: an open's from the
+        // program's start.
+        mDoorFrom = door == Door::Open ? 0 : mProgram.Output().size();
         unsigned int const made = static_cast<unsigned int>(count);
         // A paste's copies play the sounds of their originals.
         unsigned int const sounds = door == Door::Paste ? unsigned(inDocument) : made;
@@ -270,13 +266,11 @@ protected:
             break;
         }
         case Door::Paste:
-            TypeKeys("ctrl+a");
-            TypeKeys("ctrl+c");
+            ASSERT_NO_FATAL_FAILURE(SelectAllAnd("ctrl+c", "Copy"));
             TypeKeys("ctrl+v");
             break;
         case Door::UndoOfDelete:
-            TypeKeys("ctrl+a");
-            TypeKeys("Delete");
+            ASSERT_NO_FATAL_FAILURE(SelectAllAnd("Delete", "Delete"));
             ASSERT_TRUE(WaitNudging([&] { return Holds(0, inDocument); }, 600s))
                 << "the sequences are not deleted: " << ProgramHarness::Tail(mOutput);
             TypeKeys("ctrl+z");
@@ -284,6 +278,50 @@ protected:
         }
         ASSERT_TRUE(WaitNudging([&] { return Holds(made, sounds); }, 600s))
             << "no " << made << " sequences with their sounds: " << ProgramHarness::Tail(mOutput);
+    }
+
+    // The inspector opened (Ctrl+I: the view selects only while a user of
+    // the selection is open), then Select All and `keys`, until the
+    // program logs `command` run on the sequences, all of them chosen. Keys
+    // typed while the inspector still opens may find nothing selected: they
+    // are typed again, and a command that ran once has left nothing
+    // selected to run on twice, or copies the same again.
+    void SelectAllAnd(std::string const& keys, std::string const& command)
+    {
+        TypeKeys("ctrl+i");
+        ASSERT_TRUE(WaitNudging([&] { return FindComponent(Components(), "CInspView") != nullptr; }, 60s))
+            << "no inspector after Ctrl+I:\n"
+            << ComponentsText();
+        std::string const logged = "\"<list>\" " + command + ".";
+        std::size_t const before = mProgram.CountInOutput(logged);
+        bool ran = false;
+        for (int attempt = 0; attempt < 5 && !ran; ++attempt) {
+            TypeKeys("ctrl+a");
+            TypeKeys(keys);
+            ran = WaitNudging([&] { return mProgram.CountInOutput(logged) > before; }, 20s);
+        }
+        ASSERT_TRUE(ran) << "Select All and " << keys << " do not run " << command
+                         << " on the sequences: " << ProgramHarness::Tail(mOutput);
+    }
+
+    // The program's log lines from the door on that tell its holds, with
+    // the lines before each: what it did while it held its thread.
+    std::string HoldsLogged() const
+    {
+        std::string const output = mProgram.Output();
+        std::string lines;
+        std::string previous;
+        std::size_t at = mDoorFrom;
+        while (at < output.size()) {
+            std::size_t const end = std::min(output.find('\n', at), output.size());
+            std::string const line = output.substr(at, end - at);
+            if (line.rfind("# MAIN THREAD: held ", 0) == 0)
+                lines += previous + "\n" + line + "\n";
+            else if (line.rfind("# ", 0) == 0)
+                previous = line;
+            at = end + 1;
+        }
+        return lines;
     }
 
     // What the program costs now that its sequences stand still: the
@@ -311,7 +349,7 @@ protected:
         double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         m.idleShare = (cpu1 - cpu0) / wall;
         EXPECT_TRUE(LastViewCosts(mProgram.Output(), &m.costs));
-        m.held = LongestHold(mProgram.Output());
+        m.held = LongestDoorHold(mProgram.Output(), mDoorFrom);
         // The most slates the window can show at once: its view over the
         // slates' size on screen, a partial one at each edge.
         std::vector<PanelLine> const panels = Panels();
@@ -342,6 +380,7 @@ protected:
     }
 
     std::vector<QVProvider*> mSounds;
+    std::size_t mDoorFrom = 0;
 };
 
 TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
@@ -369,16 +408,24 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
     // sound loads.
     EXPECT_LE(lots.costs.tiles, 3ull * 4ull * unsigned(lots.mostInView)) << both;
     EXPECT_LE(lots.residentMB, 2.0 * few.residentMB) << both;
-    // The idle share is printed, not yet bounded: under the address
-    // sanitizer, with the view's panel dump written each frame, it grew
-    // 1.8 to 2.8 times from ten slates to 300.
+    // The still view costs as little processor as with ten, for an
+    // optimised program (the sanitizer's runs several times slower, and its
+    // figures are printed). The longest hold from the door on is printed
+    // with what the program did before each, not yet held to half a second:
+    // at 2,000 the commands that make the sequences, and the refreshes of
+    // the slates while their sounds load, hold the thread for seconds.
+    if (!kSanitizedBuild || RunsAnotherProgram())
+        EXPECT_LE(lots.idleShare, 2.0 * few.idleShare) << both;
+    if (lots.held > kMostDoorHoldSeconds)
+        std::cout << "[ holds ] " << GetParam().name << "\n" << HoldsLogged() << std::endl;
     QuitWithoutSaving();
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerManySlates,
                          ::testing::Values(DoorCase{"Open", Door::Open},
                                            DoorCase{"NewSequencesWithSounds", Door::NewSequencesWithSounds},
-                                           DoorCase{"Drop", Door::Drop}),
+                                           DoorCase{"Drop", Door::Drop}, DoorCase{"Paste", Door::Paste},
+                                           DoorCase{"UndoOfDelete", Door::UndoOfDelete}),
                          [](::testing::TestParamInfo<DoorCase> const& info) { return std::string(info.param.name); });
 
 }  // namespace
