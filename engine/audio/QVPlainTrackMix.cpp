@@ -16,6 +16,9 @@
 namespace {
 
 constexpr unsigned int kCacheLineBytes = 64;
+// How many tracks ahead of its compare the frames a kept tail was read from
+// are asked for (FetchTailFramesAhead).
+constexpr unsigned int kTailFramesAhead = 4;
 // Past this many bytes between a resampled tail's frames, they are not asked for.
 constexpr unsigned long long kAheadBytesMax = 1u << 20;
 
@@ -65,10 +68,10 @@ __attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& ke
 
 // Fetches the frames the record's kept tail was read from, which a continued
 // block compares once it has read but does not read: lines the previous
-// block loaded, out of the nearer caches by now. Asked for two tracks ahead
-// of their compare rather than one: asked for next to the samples of the
-// track before it, they wait behind them, and the block waits longer than
-// for the two lines alone. A hint, as FetchAhead.
+// block loaded, out of the nearer caches by now. Asked for kTailFramesAhead
+// tracks ahead of their compare rather than one: asked for next to the
+// samples of the track before it, they wait behind them, and the block
+// waits longer than for the two lines alone. A hint, as FetchAhead.
 __attribute__((always_inline)) inline void FetchTailFramesAhead(QVPlainTrackRead const& kept, unsigned long long serial)
 {
     if (kept.serial != serial)
@@ -224,18 +227,19 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
         return false;
     QVAudioPool& sub = subs[index];
     // The next track's samples are fetched while this one is planned and
-    // added (and the first track's while it is planned), the frames the
-    // kept tail of the track after it was read from too: a block of many
-    // tracks waits on memory otherwise. A lone track has nothing to overlap.
+    // added (and the first track's while it is planned), and the frames the
+    // kept tail of the track kTailFramesAhead further was read from (the
+    // first few tracks' while the first is planned): a block of many tracks
+    // waits on memory otherwise. A lone track has nothing to overlap.
     if (index + 1 < subs.size()) {
         if (index == 0) {
             FetchAhead(sub.plainRead, mSerial);
-            FetchTailFramesAhead(sub.plainRead, mSerial);
-            FetchTailFramesAhead(subs[1].plainRead, mSerial);
+            for (unsigned int k = 0; k < kTailFramesAhead && k < subs.size(); ++k)
+                FetchTailFramesAhead(subs[k].plainRead, mSerial);
         }
         FetchAhead(subs[index + 1].plainRead, mSerial);
-        if (index + 2 < subs.size())
-            FetchTailFramesAhead(subs[index + 2].plainRead, mSerial);
+        if (index + kTailFramesAhead < subs.size())
+            FetchTailFramesAhead(subs[index + kTailFramesAhead].plainRead, mSerial);
     }
     bool plain = false;
     // A track fading in or out as its record is born or dies is the caller's.

@@ -7,7 +7,7 @@
 // frames of the sound with the bytes they held when the tail was read. Without it, the sounds' kept headers
 // are taken away, as for decoded sounds (whose samples never change): the
 // mix then reads as it did before the look existed. The lines the look asks
-// for ahead (a kept tail's frames, two tracks ahead) are asked for only with
+// for ahead (a kept tail's frames, a few tracks ahead) are asked for only with
 // it; the header's are not asked for ahead (loaded after the read, they cost
 // the block less than a fetch just before it); the samples a block reads,
 // its tail's frames among them (a resampled read's too), are asked for ahead
