@@ -121,8 +121,9 @@ public:
 private:
     // Reads the sound when its layout can be read: a sound described before
     // it was published has its layout copied, inline (every read of a mix
-    // block makes a reader). The header's lines are asked for here, so that
-    // they come while the reader reads.
+    // block makes a reader). The header's lines are not asked for ahead
+    // here: a block of many tracks is slower for it, the look's loads after
+    // the read waiting less than a fetch just before the read.
     void Take(QVProviderSound const* sound)
     {
         if (sound == nullptr || !sound->framesDescribed) {
@@ -131,7 +132,6 @@ private:
             mSound = sound;
             mNativeFloats = sound->nativeFloats;
             mNativeInt16 = sound->nativeInt16;
-            QVProviderSoundFetchHeader(*sound);
         }
     }
     // Take for a sound never described: its layout worked out.

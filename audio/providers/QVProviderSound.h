@@ -176,20 +176,6 @@ inline bool QVProviderHeaderRunsDiffer(unsigned char const* header, unsigned int
 #endif
 }
 
-// Asks for the lines of the file's header in the mapping that a look at a
-// mapped sound's header loads, while the read before the look runs: a
-// block's many reads leave none in the cache, and the look otherwise waits
-// for them (the kept runs lie in lines of the sound the read loads). A hint
-// only: the look loads the header after the read all the same, and nothing
-// is read here.
-inline void QVProviderSoundFetchHeader(QVProviderSound const& sound)
-{
-    if (sound.header == nullptr)
-        return;
-    __builtin_prefetch(sound.header);
-    __builtin_prefetch(sound.header + sound.headerRunAt[kQVProviderHeaderRuns - 1]);
-}
-
 // Whether a sound's samples may be read as it was described: true for a
 // sound that is not mapped; for a mapped one, whether the mapping still
 // holds the header it was read with. A program that writes the file in place

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr unsigned int kCacheLineBytes = 64;
+// How many tracks ahead of its compare the frames a kept tail was read from
+// are asked for (FetchTailFramesAhead).
+constexpr unsigned int kTailFramesAhead = 4;
 // Past this many bytes between a resampled tail's frames, they are not asked for.
 constexpr unsigned long long kAheadBytesMax = 1u << 20;
 
@@ -34,19 +37,13 @@ void CopyFrames(QXSampleBuffer<double>* to, QXSampleBuffer<double> const& from, 
 }
 
 // Fetches the samples a continued read of the record's track reads first
-// into the cache, and the frames its tail was read from, which the block
-// compares once it has read but does not read (a hint: nothing is read, and
-// an address whose sound is gone is dropped). The record's read was kept by
-// the tail's block. Always inlined: gcc drops a call to a function that only
-// prefetches, as a call without effects.
+// into the cache (a hint: nothing is read, and an address whose sound is
+// gone is dropped). The record's read was kept by the tail's block. Always
+// inlined: gcc drops a call to a function that only prefetches, as a call
+// without effects.
 __attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& kept, unsigned long long serial)
 {
-    if (kept.serial != serial)
-        return;
-    for (unsigned char const* const where : kept.tailFrames.where)
-        if (where != nullptr)
-            __builtin_prefetch(where);
-    if (kept.ahead == nullptr)
+    if (kept.serial != serial || kept.ahead == nullptr)
         return;
     auto const* const bytes = static_cast<char const*>(kept.ahead);
     // The frames the block's own tail is read from end them: asked for
@@ -67,6 +64,21 @@ __attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& ke
     }
     for (; offset < kept.aheadBytes; offset += kCacheLineBytes)
         __builtin_prefetch(bytes + offset);
+}
+
+// Fetches the frames the record's kept tail was read from, which a continued
+// block compares once it has read but does not read: lines the previous
+// block loaded, out of the nearer caches by now. Asked for kTailFramesAhead
+// tracks ahead of their compare rather than one: asked for next to the
+// samples of the track before it, they wait behind them, and the block
+// waits longer than for the two lines alone. A hint, as FetchAhead.
+__attribute__((always_inline)) inline void FetchTailFramesAhead(QVPlainTrackRead const& kept, unsigned long long serial)
+{
+    if (kept.serial != serial)
+        return;
+    for (unsigned char const* const where : kept.tailFrames.where)
+        if (where != nullptr)
+            __builtin_prefetch(where);
 }
 
 // The sound frame a resampled read's frame is read around (its kernel's
@@ -215,12 +227,19 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
         return false;
     QVAudioPool& sub = subs[index];
     // The next track's samples are fetched while this one is planned and
-    // added (and the first track's while it is planned): a block of many
-    // tracks waits on memory otherwise. A lone track has nothing to overlap.
+    // added (and the first track's while it is planned), and the frames the
+    // kept tail of the track kTailFramesAhead further was read from (the
+    // first few tracks' while the first is planned): a block of many tracks
+    // waits on memory otherwise. A lone track has nothing to overlap.
     if (index + 1 < subs.size()) {
-        if (index == 0)
+        if (index == 0) {
             FetchAhead(sub.plainRead, mSerial);
+            for (unsigned int k = 0; k < kTailFramesAhead && k < subs.size(); ++k)
+                FetchTailFramesAhead(subs[k].plainRead, mSerial);
+        }
         FetchAhead(subs[index + 1].plainRead, mSerial);
+        if (index + kTailFramesAhead < subs.size())
+            FetchTailFramesAhead(subs[index + kTailFramesAhead].plainRead, mSerial);
     }
     bool plain = false;
     // A track fading in or out as its record is born or dies is the caller's.

@@ -7,10 +7,12 @@
 // frames of the sound with the bytes they held when the tail was read. Without it, the sounds' kept headers
 // are taken away, as for decoded sounds (whose samples never change): the
 // mix then reads as it did before the look existed. The lines the look asks
-// for ahead (the header's, a kept tail's frames) are asked for only with it;
-// the samples a block reads, its tail's frames among them (a resampled
-// read's too), are asked for ahead in both rows. The kept runs of the header
-// lie in lines of the sound that both rows load.
+// for ahead (a kept tail's frames, a few tracks ahead) are asked for only with
+// it; the header's are not asked for ahead (loaded after the read, they cost
+// the block less than a fetch just before it); the samples a block reads,
+// its tail's frames among them (a resampled read's too), are asked for ahead
+// in both rows. The kept runs of the header lie in lines of the sound that
+// both rows load.
 //
 // Scene: 8 sequences x 4 single players x 4 tracks (128 player-tracks), each
 // track one zone over its own 10 s stereo sound mapped for it alone, at a
@@ -21,6 +23,8 @@
 // After the run: each kind's CPU time with the look over its time without
 // (the median of the repetitions when there are some).
 // Run: taskset -c N bench_engine_WrittenOverCheckBench --benchmark_repetitions=5
+// On a busy machine, ORVEL_BENCH_ALTERNATE=n compares the two rows in short
+// runs taken in turn instead (MixAlternately).
 // ORVEL_BENCH_BLOCKS=n mixes exactly n blocks a row, the same blocks with
 // the look and without it: what an instruction count (valgrind
 // --tool=callgrind --toggle-collect='*MixBlock*') compares.
@@ -33,6 +37,7 @@
 #include "foundation/system/AKIdlingCenter.h"
 #include "audio/providers/QVProviderFrameReader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +118,15 @@ __attribute__((noinline)) void MixBlock(QVAudioSource* source)
     });
 }
 
+// Gives the sounds their kept headers, or takes them away. Nothing reads the
+// sounds between blocks.
+void SetLook(KindScene* scene, bool checked)
+{
+    for (size_t i = 0; i < scene->sounds.size(); ++i)
+        if (scene->sounds[i] != nullptr)
+            scene->sounds[i]->header = checked ? scene->headers[i] : nullptr;
+}
+
 // args: kind, and whether the blocks look at the files.
 void Mix(benchmark::State& state)
 {
@@ -122,11 +136,7 @@ void Mix(benchmark::State& state)
         return;
     }
     bool const checked = state.range(1) != 0;
-    // Nothing reads the sounds between blocks: their kept headers can be
-    // taken away and given back here.
-    for (size_t i = 0; i < scene->sounds.size(); ++i)
-        if (scene->sounds[i] != nullptr)
-            scene->sounds[i]->header = checked ? scene->headers[i] : nullptr;
+    SetLook(scene, checked);
     for (int i = 0; i < kWarmBlocks; ++i)
         scene->source->PullAudioBlockWith(0, [](QXSampleBuffer<double>&, QVAudioInfo const&) {});
     std::vector<double> times;
@@ -141,9 +151,55 @@ void Mix(benchmark::State& state)
     state.counters["continued"] =
         static_cast<double>(continued) / static_cast<double>(std::max<size_t>(times.size(), 1) * kSequences * kPlayers);
     SetBlockTimeCounters(state, std::move(times));
-    for (size_t i = 0; i < scene->sounds.size(); ++i)
-        if (scene->sounds[i] != nullptr)
-            scene->sounds[i]->header = scene->headers[i];
+    SetLook(scene, true);
+}
+
+// ORVEL_BENCH_ALTERNATE=n: each kind's blocks with the look and without it
+// in n rounds of short runs, one after the other in one process, so that
+// what other programs do to the machine falls on both alike (on a busy
+// machine the rows, a second or more each, see different loads). Prints the
+// ratios of the block times' first quartile, median and mean of the fastest
+// 90 %, and returns false when the mode is not asked for.
+bool MixAlternately()
+{
+    char const* const rounds = std::getenv("ORVEL_BENCH_ALTERNATE");
+    if (rounds == nullptr || std::atoi(rounds) <= 0)
+        return false;
+    constexpr int kRunBlocks = 32;
+    for (int kind = 0; kind < 3; ++kind) {
+        KindScene* const scene = SceneOf(kind);
+        if (scene == nullptr)
+            continue;
+        std::vector<double> times[2];
+        for (int r = 0; r < std::atoi(rounds); ++r)
+            for (int checked = 0; checked < 2; ++checked) {
+                SetLook(scene, checked != 0);
+                for (int i = 0; i < kRunBlocks + 4; ++i) {
+                    auto const start = std::chrono::steady_clock::now();
+                    MixBlock(scene->source);
+                    if (i >= 4)
+                        times[checked].push_back(
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                }
+            }
+        SetLook(scene, true);
+        double figures[2][3];
+        for (int checked = 0; checked < 2; ++checked) {
+            std::vector<double>& t = times[checked];
+            std::sort(t.begin(), t.end());
+            size_t const fastest = t.size() * 9 / 10;
+            double sum = 0.0;
+            for (size_t i = 0; i < fastest; ++i)
+                sum += t[i];
+            figures[checked][0] = t[t.size() / 4];
+            figures[checked][1] = t[t.size() / 2];
+            figures[checked][2] = sum / static_cast<double>(std::max<size_t>(fastest, 1));
+        }
+        std::printf("kind %d  with the look / without it: quartile %.4f  median %.4f  mean %.4f  (median %.1f us)\n",
+                    kind, figures[1][0] / figures[0][0], figures[1][1] / figures[0][1], figures[1][2] / figures[0][2],
+                    figures[0][1] * 1e6);
+    }
+    return true;
 }
 
 class RatioReporter : public BenchRowTimesReporter
@@ -172,6 +228,8 @@ public:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    if (MixAlternately())
+        return 0;
     char const* const blocks = std::getenv("ORVEL_BENCH_BLOCKS");
     long const fixed = blocks != nullptr ? std::atol(blocks) : 0;
     for (int kind = 0; kind < 3; ++kind)
