@@ -30,8 +30,7 @@ public:
         // Mapped at its size: a window that grows once shown shows what lay
         // under its new part until it is drawn there.
         setSize(600, 500);
-        JCPutOnDesktopOnceInFront(*this);
-        centreWithSize(600, 500);
+        JCPutOnDesktopOnceInFront(*this, [this] { centreWithSize(600, 500); });
     }
 
     void closeButtonPressed() override { exitModalState(0); }

@@ -30,8 +30,8 @@ public:
         setResizable(options.resizable, options.useBottomRightCornerResizer);
         setUsingNativeTitleBar(options.useNativeTitleBar);
         setAlwaysOnTop(JCAnyWindowStaysOnTop());
-        JCPutOnDesktopOnceInFront(*this);
-        centreAroundComponent(options.componentToCentreAround, getWidth(), getHeight());
+        juce::Component* const around = options.componentToCentreAround;
+        JCPutOnDesktopOnceInFront(*this, [this, around] { centreAroundComponent(around, getWidth(), getHeight()); });
     }
 
     // Hidden, it leaves its modal loop.

@@ -33,8 +33,7 @@ public:
         setResizable(false, false);
         setContentOwned(panel, true);
         setAlwaysOnTop(JCAnyWindowStaysOnTop());
-        JCPutOnDesktopOnceInFront(*this);
-        centreWithSize(getWidth(), getHeight());
+        JCPutOnDesktopOnceInFront(*this, [this] { centreWithSize(getWidth(), getHeight()); });
     }
 
     void closeButtonPressed() override { mPanel->DoCancel(); }

@@ -98,9 +98,11 @@ void JCPutOnDesktopOnce(juce::TopLevelWindow& window)
     JCDrawWindowWhenShown(window);
 }
 
-void JCPutOnDesktopOnceInFront(juce::TopLevelWindow& window)
+void JCPutOnDesktopOnceInFront(juce::TopLevelWindow& window, std::function<void()> const& place)
 {
     JCPutOnDesktopOnce(window);
+    // Placed while its native window is hidden: kept whole there too.
+    place();
     // Bringing it to the front with the keys maps it.
     JCDrawWindowIntoItsBackground(window);
     window.toFront(true);

@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // Its one native window, left hidden until the window is made visible.
 // From then on the window is kept whole inside the usable area of its
 // screen: its size cut to the area (its resize minimums too) and its frame
@@ -17,11 +19,14 @@
 // time it shows, it maps drawn (JCDrawWindowWhenShown).
 void JCPutOnDesktopOnce(juce::TopLevelWindow& window);
 
-// Its one native window, brought forward as the toolkit brings a window it
-// puts on the desktop; for a dialog shown at once. Place it afterwards: a
-// window manager moves a window it already holds where it is asked, and
-// tells the toolkit where it put it.
-void JCPutOnDesktopOnceInFront(juce::TopLevelWindow& window);
+// Its one native window, placed by `place` (centred, say), then brought
+// forward as the toolkit brings a window it puts on the desktop, which maps
+// it; for a dialog shown at once. The place is given here, before the map,
+// never after: a window mapped, then placed, shows for a moment where it
+// was made, then jumps, and a click aimed at it meanwhile lands beside it.
+// Placed on the desktop, it carries its place as the one its program asked
+// for, which a window manager keeps when it frames it.
+void JCPutOnDesktopOnceInFront(juce::TopLevelWindow& window, std::function<void()> const& place);
 
 // Whether a window on the desktop stays on top of the others: a dialog made
 // then must too, or it would open behind it.

@@ -99,8 +99,9 @@ TEST_F(OrvelPlayerChooserWindow, EachChooserShowsOneWindowFromItsRequestUntilItC
         changes.insert(changes.end(), closing.begin(), closing.end());
 
         // The one window shown is the one found by its title, and it stays
-        // until Escape.
+        // until Escape, where it first showed.
         EXPECT_TRUE(XWindowMapLog::OnlyThisWindowShownUntilClosed(changes, beforeEscape, chooser));
+        EXPECT_TRUE(log->ShownWhereItStays(chooser));
         ASSERT_NO_FATAL_FAILURE(c.close());
     }
     log.reset();

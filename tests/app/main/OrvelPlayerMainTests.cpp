@@ -501,20 +501,26 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
     auto const forgiving = [](Display*, XErrorEvent*) { return 0; };
     XErrorHandler const previous = XSetErrorHandler(forgiving);
     std::string const dialogTitle = std::string(kTitle) + " Preferences";
-    // Opens the dialog with its menu shortcut; the point (px, py) of its
-    // content goes to the screen through the window's place.
+    // Opens the dialog with its menu shortcut and finds it at its size.
     Window dialog = 0;
-    int x = 0, y = 0, width = 0, height = 0;
+    int width = 0, height = 0;
     auto open = [&] {
         TypeKeys(mMainWindow, "ctrl+comma");
         ASSERT_TRUE(WaitForWindow(dialogTitle, 30s, &dialog)) << mProgram.Output();
-        // The toolkit maps the window, then gives it its size.
+        int x = 0, y = 0;
         ASSERT_TRUE(WaitUntil([&] { return mDisplay->Geometry(dialog, &x, &y, &width, &height) && width == 560; }, 30s))
             << "the dialog is " << width << " pixels wide, not 560, 30 s after it showed";
-        y += height - 440;  // below a title bar drawn inside the window, if any
+    };
+    // A click on the point (px, py) of the dialog's content, below a title
+    // bar drawn inside the window, if any: taken to the screen through the
+    // place the window stands at when it is clicked.
+    auto clickIn = [&](int px, int py) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(mDisplay->Geometry(dialog, &x, &y, &width, &height)) << "the dialog is gone";
+        ClickAt(x + px, y + height - 440 + py);
     };
     // Switch rows of the "Graphics" page, below the tab bar.
-    auto clickRow = [&](int row) { ClickAt(x + 40, y + 35 + 32 * (row + 1) + 12); };
+    auto clickRow = [&](int row) { clickIn(40, 35 + 32 * (row + 1) + 12); };
     auto closed = [&] {
         auto const deadline = std::chrono::steady_clock::now() + 30s;
         while (!mDisplay->FindWindows(dialogTitle).empty()) {
@@ -573,18 +579,18 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
         << "the \"Show Objects ID\" switch does not change when clicked";
     // The frame rate on "Rendering" (the second tab): 999 shows 200.
     before = now;
-    ASSERT_NO_FATAL_FAILURE(ClickAt(x + 100, y + 18));
+    ASSERT_NO_FATAL_FAILURE(clickIn(100, 18));
     ASSERT_TRUE(mDisplay->WaitForPixels(
         dialog, [&](XWindowPixels const& s) { return RegionDiffers(before, s, 0, top + 35 + 32, 560, 32 * 6); }, &now))
         << "the Rendering page does not show when its tab is clicked";
-    ASSERT_NO_FATAL_FAILURE(ClickAt(x + 230, y + 35 + 64 + 12));
+    ASSERT_NO_FATAL_FAILURE(clickIn(230, 35 + 64 + 12));
     before = now;
     TypeKeys(dialog, "ctrl+a 9 9 9 Return");
     ASSERT_TRUE(mDisplay->WaitForPixels(
         dialog, [&](XWindowPixels const& s) { return RegionDiffers(before, s, 130, top + 35 + 64, 300, 32); }, &now))
         << "the frame rate field does not change when typed into";
     KeepSnapshot(now, "preferences-rendering");
-    ASSERT_NO_FATAL_FAILURE(ClickAt(x + 496, y + 412));
+    ASSERT_NO_FATAL_FAILURE(clickIn(496, 412));
     ASSERT_TRUE(closed()) << "Ok left the dialog open";
 
     XSetErrorHandler(previous);

@@ -68,8 +68,9 @@ TEST_F(OrvelPlayerWindowOnce, EachWindowShowsOneWindowFromItsRequestUntilItClose
         changes.insert(changes.end(), closing.begin(), closing.end());
 
         // The one window shown is the one found by its title, and it stays
-        // until Escape.
+        // until Escape, where it first showed.
         EXPECT_TRUE(XWindowMapLog::OnlyThisWindowShownUntilClosed(changes, beforeEscape, window));
+        EXPECT_TRUE(log->ShownWhereItStays(window));
     }
     log.reset();
     QuitAndCheckNothingIsLeft();

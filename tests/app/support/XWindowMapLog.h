@@ -3,7 +3,9 @@
 // The top-level windows a program maps and takes down on an X display (one
 // without a window manager), as the server tells of them: a window that
 // shows for a moment and goes is seen as surely as one that stays, where
-// looking at the window tree now and then would miss it.
+// looking at the window tree now and then would miss it. The log also
+// follows where each window stands, so that a window mapped at one place
+// and moved at once is seen as surely.
 
 #include "tests/app/support/XWindowGrab.h"
 
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,7 @@ public:
         while (XPending(mDisplay) > 0) {
             XEvent event;
             XNextEvent(mDisplay, &event);
+            NotePlace(event);
             Change change;
             if (event.type == MapNotify && !event.xmap.override_redirect) {
                 change.window = event.xmap.window;
@@ -109,6 +113,7 @@ public:
             while (XPending(mDisplay) > 0) {
                 XEvent event;
                 XNextEvent(mDisplay, &event);
+                NotePlace(event);
                 if (event.type != MapNotify || event.xmap.override_redirect)
                     continue;
                 *shot = XGrabWindowPixels(mDisplay, event.xmap.window);
@@ -158,6 +163,61 @@ public:
                                              << Text(changes);
     }
 
+    // Whether the window, made and mapped since the log started, stayed
+    // where the server first showed it, up to the last read: a window moved
+    // once shown flashes at one place, then another, and a click aimed at
+    // it meanwhile lands beside it.
+    ::testing::AssertionResult ShownWhereItStays(Window window) const
+    {
+        auto const found = mPlaces.find(window);
+        if (found == mPlaces.end() || !found->second.made || found->second.shownAt.empty())
+            return ::testing::AssertionFailure() << "the log did not see the window made and mapped";
+        Place const& place = found->second;
+        if (place.movedTo.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "mapped at " << place.shownAt << ", then moved to "
+                                             << place.movedTo.front() << " (" << place.movedTo.size() << " moves)";
+    }
+
 private:
+    // Where one top-level window stood: its last place, where it was first
+    // mapped, and the places it was moved to since.
+    struct Place {
+        bool made = false;
+        bool mapped = false;
+        int x = 0, y = 0;
+        std::string shownAt;
+        std::vector<std::string> movedTo;
+    };
+
+    static std::string Point(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+    // Follows the windows' places; with no window manager, the top-level
+    // windows are the root's children and their places are the screen's.
+    void NotePlace(XEvent const& event)
+    {
+        if (event.type == CreateNotify && !event.xcreatewindow.override_redirect) {
+            Place& place = mPlaces[event.xcreatewindow.window];
+            place = Place();
+            place.made = true;
+            place.x = event.xcreatewindow.x;
+            place.y = event.xcreatewindow.y;
+        } else if (event.type == ConfigureNotify && !event.xconfigure.override_redirect) {
+            Place& place = mPlaces[event.xconfigure.window];
+            if (place.mapped && (event.xconfigure.x != place.x || event.xconfigure.y != place.y))
+                place.movedTo.push_back(Point(event.xconfigure.x, event.xconfigure.y));
+            place.x = event.xconfigure.x;
+            place.y = event.xconfigure.y;
+        } else if (event.type == MapNotify && !event.xmap.override_redirect) {
+            Place& place = mPlaces[event.xmap.window];
+            if (!place.mapped && place.shownAt.empty())
+                place.shownAt = Point(place.x, place.y);
+            place.mapped = true;
+        } else if (event.type == UnmapNotify) {
+            mPlaces[event.xunmap.window].mapped = false;
+        }
+    }
+
     Display* mDisplay = nullptr;
+    std::map<Window, Place> mPlaces;
 };
