@@ -6,7 +6,6 @@
 // kept in the user folder's "Unsaved Documents", holding the change, where
 // the next start tells of it.
 
-#include "engine/objects/QVObjectPlayable.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
@@ -26,16 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::FindComponent;
-
-int PlayersIn(fs::path const& document)
-{
-    int count = 0;
-    ProgramSessionFiles::TakeSavedObject<QVObjectZlayer>(document, [&](QVObjectZlayer&) {
-        ++count;
-        return false;
-    });
-    return count;
-}
 
 struct Request {
     int signalNumber;

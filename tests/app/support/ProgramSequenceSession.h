@@ -8,6 +8,7 @@
 // fields are read and typed into by their labels; Ctrl+S saves and the
 // saved document is read back.
 
+#include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "foundation/files/AKFileSystemText.h"
@@ -61,6 +62,17 @@ protected:
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
         mDocument = SaveDocument(mMix->document, kTitle);
         return mDocument;
+    }
+
+    // The players a saved document holds.
+    static int PlayersIn(std::filesystem::path const& document)
+    {
+        int count = 0;
+        ProgramSessionFiles::TakeSavedObject<QVObjectZlayer>(document, [&](QVObjectZlayer&) {
+            ++count;
+            return false;
+        });
+        return count;
     }
 
     // The fixture document saved with its window at that place and size,
