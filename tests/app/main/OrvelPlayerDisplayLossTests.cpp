@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using ProgramSessionDumps::ComponentLine;
-using ProgramSessionDumps::FindComponent;
 
 // Where the program stands when its display goes.
 struct Moment {
@@ -39,21 +37,6 @@ class OrvelPlayerDisplayLoss : public ProgramSequenceSession, public ::testing::
 {
 protected:
     fs::path UserFolder() const { return mHome / ".local/share/Orvel-Player"; }
-
-    std::vector<fs::path> KeptCopies() const
-    {
-        std::vector<fs::path> kept;
-        std::error_code ignored;
-        for (auto const& entry : fs::directory_iterator(UserFolder() / "Unsaved Documents", ignored))
-            kept.push_back(entry.path());
-        return kept;
-    }
-
-    bool QuestionShows()
-    {
-        return FindComponent(Components(), "TextButton",
-                             [](ComponentLine const& c) { return c.Text() == "Don't Save"; }) != nullptr;
-    }
 };
 
 TEST_P(OrvelPlayerDisplayLoss, TheProgramEndsThroughItsShutDownAndKeepsWhatItHolds)
@@ -69,7 +52,8 @@ TEST_P(OrvelPlayerDisplayLoss, TheProgramEndsThroughItsShutDownAndKeepsWhatItHol
         TypeKeys("ctrl+k");
         ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
         ASSERT_EQ(kill(mProgram.Pid(), SIGTERM), 0);
-        ASSERT_TRUE(WaitNudging([&] { return QuestionShows() || !mProgram.IsRunning(); }, 30s) && mProgram.IsRunning())
+        ASSERT_TRUE(WaitNudging([&] { return SaveQuestionShows() || !mProgram.IsRunning(); }, 30s) &&
+                    mProgram.IsRunning())
             << "no question:\n"
             << ComponentsText() << ProgramHarness::Tail(mOutput);
     }

@@ -64,6 +64,25 @@ protected:
         return mDocument;
     }
 
+    // The user folder's "Unsaved Documents", where the program keeps the
+    // modified documents before asking about them at an end request.
+    std::filesystem::path UnsavedFolder() const { return mHome / ".local/share/Orvel-Player/Unsaved Documents"; }
+    std::vector<std::filesystem::path> KeptCopies() const
+    {
+        std::vector<std::filesystem::path> kept;
+        std::error_code ignored;
+        for (auto const& entry : std::filesystem::directory_iterator(UnsavedFolder(), ignored))
+            kept.push_back(entry.path());
+        return kept;
+    }
+    // Whether the question about changes not saved shows.
+    bool SaveQuestionShows()
+    {
+        return ProgramSessionDumps::FindComponent(
+                   Components(), "TextButton",
+                   [](ProgramSessionDumps::ComponentLine const& c) { return c.Text() == "Don't Save"; }) != nullptr;
+    }
+
     // The players a saved document holds.
     static int PlayersIn(std::filesystem::path const& document)
     {
