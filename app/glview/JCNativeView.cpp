@@ -3,6 +3,7 @@
 #include "app/glview/JCNativeComponent.h"
 #include "app/glview/JCNativeViewDrag.h"
 #include "app/glview/JCNativeViewFrame.h"
+#include "app/toolkit/JCXDisplayLoss.h"
 #include "foundation/system/AKLog.h"
 #include "graphics/images/AGGraphicsMgr.h"
 
@@ -77,6 +78,7 @@ public:
         if (sDisplay == nullptr && !sOpenFailed) {
             sDisplay = XOpenDisplay(nullptr);
             sOpenFailed = sDisplay == nullptr;
+            JCXSurviveDisplayLoss(sDisplay);
         }
         return sDisplay;
     }

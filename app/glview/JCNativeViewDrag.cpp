@@ -2,6 +2,7 @@
 
 #include "app/glview/JCNativeComponent.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCXDisplayLoss.h"
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKFolderListing.h"
 #include "foundation/system/AKLog.h"
@@ -80,6 +81,7 @@ bool WithOwnConnection(char const* purpose, Requests const& say)
         AKLogError(-1, "Can't reach the X display to %s", purpose);
         return false;
     }
+    JCXSurviveDisplayLoss(display);
     int (*const previous)(::Display*, XErrorEvent*) = XSetErrorHandler(CountDragError);
     sDragErrors = 0;
     say(display);

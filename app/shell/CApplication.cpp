@@ -19,6 +19,7 @@
 #include "app/shell/CTooltipMgr.h"
 #include "app/shell/JCAppUserSettings.h"
 #include "app/toolkit/JCXAltKey.h"
+#include "app/toolkit/JCXDisplayLoss.h"
 #include "app/toolkit/JCXPlaceNotices.h"
 #include "app/windows/CUtilWindow.h"
 #include "app/windows/CUtilWindowConsole.h"
@@ -137,6 +138,8 @@ void CApplication::initialise(juce::String const& commandLine)
     // In place of the toolkit's own SIGINT handler, which quits without a
     // question: both polite end requests take the quit path of a person.
     AKCatchEndRequests();
+    // A display that goes away ends the program through shutdown() too.
+    JCXSurviveToolkitDisplayLoss();
     sLogToStandardError = std::getenv("ORVEL_LOG_TO_STDERR") != nullptr;
     if (sLogToStandardError)
         InstallLogSink();
@@ -247,6 +250,10 @@ void CApplication::LogMessage(char const* text)
 void CApplication::shutdown()
 {
     stopTimer();
+    if (JCXIsDisplayLost()) {
+        AKLog("# Application Quit: the X display went away.\n");
+        setApplicationReturnValue(1);
+    }
     CAudioDeviceMgr::sShared.Terminate();
     // Every way out of the program comes through here (the quit command
     // from the menu, its keys, scripts and the main window's close, the

@@ -72,6 +72,14 @@ public:
     // line is split instead.
     static void SetRawArguments(int argc, char const* const* argv);
     void initialise(juce::String const& commandLine) override;
+    // Every end of the program that runs its static destructors passes
+    // here, on the message thread, once: a quit (menu, keys, scripts, remote
+    // controls, the main window's close), an end request answered, a
+    // display that goes away (JCXDisplayLoss.h; the program then ends with
+    // status 1). Only here are the engine's and the shell's managers ended
+    // and the settings written, before the toolkit's statics go: a manager
+    // still holding toolkit objects at the static destructors is a fault.
+    // A second end request ends the process by its signal, running nothing.
     void shutdown() override;
     void anotherInstanceStarted(juce::String const& commandLine) override;
     void systemRequestedQuit() override;

@@ -10,6 +10,7 @@
 #include "app/shell/CApplication.h"
 
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCXDisplayLoss.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/documents/QVDocumentTypeInfo.h"
@@ -74,6 +75,10 @@ void CApplication::AnswerEndRequest()
     }
     bool cancelled = false;
     AttemptQuit(kCAppFlagInteractive, &cancelled);
+    // A display gone while asking ends the questions unanswered: the copies
+    // stay for the next start.
+    if (JCXIsDisplayLost())
+        kept.clear();
     for (juce::File const& copy : kept)
         copy.deleteFile();
     if (folder != juce::File() && folder.isDirectory() && folder.getNumberOfChildFiles(juce::File::findFiles) == 0)

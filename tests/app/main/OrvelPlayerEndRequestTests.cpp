@@ -6,7 +6,6 @@
 // kept in the user folder's "Unsaved Documents", holding the change, where
 // the next start tells of it.
 
-#include "engine/objects/QVObjectPlayable.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
@@ -24,18 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using ProgramSessionDumps::ComponentLine;
-using ProgramSessionDumps::FindComponent;
-
-int PlayersIn(fs::path const& document)
-{
-    int count = 0;
-    ProgramSessionFiles::TakeSavedObject<QVObjectZlayer>(document, [&](QVObjectZlayer&) {
-        ++count;
-        return false;
-    });
-    return count;
-}
 
 struct Request {
     int signalNumber;
@@ -47,23 +34,6 @@ void PrintTo(Request const& request, std::ostream* stream) { *stream << request.
 class OrvelPlayerEndRequest : public ProgramSequenceSession, public ::testing::WithParamInterface<Request>
 {
 protected:
-    fs::path UnsavedFolder() const { return mHome / ".local/share/Orvel-Player/Unsaved Documents"; }
-
-    std::vector<fs::path> KeptCopies() const
-    {
-        std::vector<fs::path> kept;
-        std::error_code ignored;
-        for (auto const& entry : fs::directory_iterator(UnsavedFolder(), ignored))
-            kept.push_back(entry.path());
-        return kept;
-    }
-
-    bool QuestionShows()
-    {
-        return FindComponent(Components(), "TextButton",
-                             [](ComponentLine const& c) { return c.Text() == "Don't Save"; }) != nullptr;
-    }
-
     // The document launched, a player added, and the request sent: the
     // question shows. Gives the players the document had.
     int EditAndRequest(Request const& request)
@@ -77,7 +47,7 @@ protected:
         TypeKeys("ctrl+k");
         EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
         EXPECT_EQ(kill(mProgram.Pid(), request.signalNumber), 0);
-        bool const asked = WaitNudging([&] { return QuestionShows() || !mProgram.IsRunning(); }, 30s);
+        bool const asked = WaitNudging([&] { return SaveQuestionShows() || !mProgram.IsRunning(); }, 30s);
         EXPECT_TRUE(asked && mProgram.IsRunning()) << "no question before ending:\n"
                                                    << ComponentsText() << ProgramHarness::Tail(mOutput);
         return players;

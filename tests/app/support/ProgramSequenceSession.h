@@ -8,6 +8,7 @@
 // fields are read and typed into by their labels; Ctrl+S saves and the
 // saved document is read back.
 
+#include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "foundation/files/AKFileSystemText.h"
@@ -61,6 +62,36 @@ protected:
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
         mDocument = SaveDocument(mMix->document, kTitle);
         return mDocument;
+    }
+
+    // The user folder's "Unsaved Documents", where the program keeps the
+    // modified documents before asking about them at an end request.
+    std::filesystem::path UnsavedFolder() const { return mHome / ".local/share/Orvel-Player/Unsaved Documents"; }
+    std::vector<std::filesystem::path> KeptCopies() const
+    {
+        std::vector<std::filesystem::path> kept;
+        std::error_code ignored;
+        for (auto const& entry : std::filesystem::directory_iterator(UnsavedFolder(), ignored))
+            kept.push_back(entry.path());
+        return kept;
+    }
+    // Whether the question about changes not saved shows.
+    bool SaveQuestionShows()
+    {
+        return ProgramSessionDumps::FindComponent(
+                   Components(), "TextButton",
+                   [](ProgramSessionDumps::ComponentLine const& c) { return c.Text() == "Don't Save"; }) != nullptr;
+    }
+
+    // The players a saved document holds.
+    static int PlayersIn(std::filesystem::path const& document)
+    {
+        int count = 0;
+        ProgramSessionFiles::TakeSavedObject<QVObjectZlayer>(document, [&](QVObjectZlayer&) {
+            ++count;
+            return false;
+        });
+        return count;
     }
 
     // The fixture document saved with its window at that place and size,
