@@ -31,8 +31,18 @@ QVAudioPCMInfo QVSndFileGetRawPCMInfo(int format);
 // invalid description or any part that cannot be made.
 bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format);
 
-// Virtual I/O over a C stream (the user data is the FILE*); writing is
-// refused.
+// A C stream opened for reading, for the virtual I/O below: its length is
+// measured once and kept (libsndfile asks for it again and again while it
+// reads a header, and each measure seeks away from what the stream holds
+// read).
+struct QVSndFileStream {
+    FILE* file = nullptr;
+    long long length = -1;
+    bool measured = false;
+};
+
+// Virtual I/O over a C stream (the user data is a QVSndFileStream);
+// writing is refused.
 SF_VIRTUAL_IO* QVSndFileStreamIO();
 
 // The byte offset of the first sample of a file, as libsndfile positions its
