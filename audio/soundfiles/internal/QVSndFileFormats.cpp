@@ -29,6 +29,16 @@ constexpr int kEndianLittle = 1;
 constexpr int kEndianBig = 2;
 constexpr int kEndianCpu = 3;
 
+// A C stream opened for reading, for the virtual I/O below: its length is
+// measured once and kept (libsndfile asks for it again and again while it
+// reads a header, and each measure seeks away from what the stream holds
+// read).
+struct TStream {
+    FILE* file = nullptr;
+    long long length = -1;
+    bool measured = false;
+};
+
 long long ToOffset(FILE* stream)
 {
     off_t const position = ftello(stream);
@@ -48,11 +58,11 @@ long long MeasureLength(FILE* stream)
     return length;
 }
 
-FILE* FileOf(void* userData) { return static_cast<QVSndFileStream*>(userData)->file; }
+FILE* FileOf(void* userData) { return static_cast<TStream*>(userData)->file; }
 
 sf_count_t StreamLength(void* userData)
 {
-    auto* const stream = static_cast<QVSndFileStream*>(userData);
+    auto* const stream = static_cast<TStream*>(userData);
     if (!stream->measured) {
         stream->length = MeasureLength(stream->file);
         stream->measured = stream->length >= 0;
@@ -78,6 +88,13 @@ sf_count_t StreamRead(void* destination, sf_count_t count, void* userData)
 sf_count_t StreamWrite(void const*, sf_count_t, void*) { return -1; }
 
 sf_count_t StreamTell(void* userData) { return ToOffset(FileOf(userData)); }
+
+// Virtual I/O over a TStream; writing is refused.
+SF_VIRTUAL_IO* StreamIO()
+{
+    static SF_VIRTUAL_IO sIO = {StreamLength, StreamSeek, StreamRead, StreamWrite, StreamTell};
+    return &sIO;
+}
 
 }  // namespace
 
@@ -188,22 +205,16 @@ bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format)
     return true;
 }
 
-SF_VIRTUAL_IO* QVSndFileStreamIO()
-{
-    static SF_VIRTUAL_IO sIO = {StreamLength, StreamSeek, StreamRead, StreamWrite, StreamTell};
-    return &sIO;
-}
-
 int QVSndFileMeasureRawDataOffset(char const* systemPath, unsigned long long frames, unsigned long long frameBytes)
 {
-    QVSndFileStream stream;
+    TStream stream;
     stream.file = fopen(systemPath, "rb");
     if (stream.file == nullptr)
         return -1;
     long long offset = -1;
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
-    SNDFILE* handle = sf_open_virtual(QVSndFileStreamIO(), SFM_READ, &info, &stream);
+    SNDFILE* handle = sf_open_virtual(StreamIO(), SFM_READ, &info, &stream);
     if (handle != nullptr) {
         // libsndfile leaves its stream on the first sample of the frame it seeked to.
         if (sf_seek(handle, 0, SEEK_SET) == 0)

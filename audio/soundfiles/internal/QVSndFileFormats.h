@@ -2,7 +2,7 @@
 
 // What the libsndfile reader and writer share: the format words of
 // libsndfile's major types, the raw sample layouts of its sub-types, and the
-// virtual I/O callbacks over a C stream that measure where raw samples start.
+// measure of where raw samples start (over virtual I/O on a C stream).
 
 #include "audio/format/QVAudioFormat.h"
 #include "audio/format/QVAudioInfo.h"
@@ -30,20 +30,6 @@ QVAudioPCMInfo QVSndFileGetRawPCMInfo(int format);
 // AIFF and FLAC keep signed 8-bit), endian field from its byte-order flag. False for an
 // invalid description or any part that cannot be made.
 bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format);
-
-// A C stream opened for reading, for the virtual I/O below: its length is
-// measured once and kept (libsndfile asks for it again and again while it
-// reads a header, and each measure seeks away from what the stream holds
-// read).
-struct QVSndFileStream {
-    FILE* file = nullptr;
-    long long length = -1;
-    bool measured = false;
-};
-
-// Virtual I/O over a C stream (the user data is a QVSndFileStream);
-// writing is refused.
-SF_VIRTUAL_IO* QVSndFileStreamIO();
 
 // The byte offset of the first sample of a file, as libsndfile positions its
 // stream once seeked to frame 0; -1 when it cannot be measured, does not fit
