@@ -51,6 +51,19 @@ struct GridFixture {
 
 bool Overlap(AGRect const& a, AGRect const& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
 
+// The pairs of frames, one of them new, that cover each other.
+int CountCovering(std::vector<AGRect> const& made, std::map<AKNodeID, AGRect> const& before)
+{
+    int covering = 0;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        for (std::size_t j = i + 1; j < made.size(); ++j)
+            covering += Overlap(made[i], made[j]) ? 1 : 0;
+        for (auto const& [id, frame] : before)
+            covering += Overlap(made[i], frame) ? 1 : 0;
+    }
+    return covering;
+}
+
 bool Inside(AGRect const& inner, AGRect const& outer)
 {
     return inner.x1 >= outer.x1 - 1e-6 && inner.y1 >= outer.y1 - 1e-6 && inner.x2 <= outer.x2 + 1e-6 &&
@@ -282,13 +295,7 @@ TEST_F(CLayerSlatesPlacementTest, MoreNewSequencesThanTheLayerHoldsAcrossStandAp
             made.push_back(frame);
         }
     }
-    int covering = 0;
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        for (std::size_t j = i + 1; j < made.size(); ++j)
-            covering += Overlap(made[i], made[j]) ? 1 : 0;
-        for (auto const& [id, frame] : before)
-            covering += Overlap(made[i], frame) ? 1 : 0;
-    }
+    int const covering = CountCovering(made, before);
     EXPECT_EQ(covering, 0) << "pairs of slates, one of them new, covering each other";
 }
 
@@ -324,13 +331,7 @@ TEST_F(CLayerSlatesPlacementTest, APasteOfManyCopiesStandsTogetherInsideTheLayer
                                     std::max(box.y2, frame.y2)};
         made.push_back(frame);
     }
-    int covering = 0;
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        for (std::size_t j = i + 1; j < made.size(); ++j)
-            covering += Overlap(made[i], made[j]) ? 1 : 0;
-        for (auto const& [id, frame] : before)
-            covering += Overlap(made[i], frame) ? 1 : 0;
-    }
+    int const covering = CountCovering(made, before);
     EXPECT_EQ(covering, 0) << "pairs of slates, one of them a copy, covering each other";
     // Together: the copies' box holds little more than their own frames.
     double const cells = static_cast<double>(made.size()) * (mPitch.width + 2.0 * kCLayerNewSlateGap) *
