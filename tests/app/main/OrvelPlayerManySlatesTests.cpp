@@ -502,7 +502,7 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
     ExpectShownAndSaved(lots, many, mOwn == 0);
     // Many placed leave the view no emptier than ten: it moved to where
     // they stand.
-    EXPECT_GE(lots.costs.shown, few.costs.shown) << both;
+    EXPECT_GE(lots.costs.shown, few.costs.shown) << both << "\n" << ProgramHarness::Tail(mOutput);
     QuitWithoutSaving();
 }
 
