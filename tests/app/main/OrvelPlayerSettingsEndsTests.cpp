@@ -164,7 +164,11 @@ protected:
             expected = 1;
             break;
         }
-        if (!WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 60s))
+        // Without a display nothing can be nudged: its end is waited for.
+        bool const ended = end == End::DisplayLost
+                               ? mProgram.WaitForExit(120s, &status)
+                               : WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 60s);
+        if (!ended)
             return ::testing::AssertionFailure() << "still running: " << ProgramHarness::Tail(mOutput);
         if (status != expected)
             return ::testing::AssertionFailure()
