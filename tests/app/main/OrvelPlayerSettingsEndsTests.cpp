@@ -20,13 +20,11 @@
 #include <ostream>
 #include <string>
 #include <tuple>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using ProgramSessionDumps::ComponentLine;
 
 constexpr char kConsole[] = "Orvel-Player Console";
 
@@ -102,26 +100,12 @@ protected:
         switch (kind) {
         case Kind::PreferenceTakenWithOk:
             return TickAdvancedSwitchWithOk();
-        case Kind::PreferenceFromTheMenu: {
-            ComponentLine menu;
-            bool const shown = WaitNudging(
-                [&] {
-                    std::vector<ComponentLine> const components = Components();
-                    ComponentLine const* found = ProgramSessionDumps::FindComponent(
-                        components, "MenuBarComponent::AccessibleItemComponent",
-                        [](ComponentLine const& c) { return c.Text() == "View" && c.rect.width > 0; });
-                    if (found != nullptr)
-                        menu = *found;
-                    return found != nullptr;
-                },
-                30s);
-            if (!shown)
+        case Kind::PreferenceFromTheMenu:
+            if (!OpenMenu("View", InTheDocumentWindow))
                 return ::testing::AssertionFailure() << "no View menu:\n" << ComponentsText();
-            ClickOn(menu);
             if (!ChooseMenuItem("Show Tooltips"))
                 return ::testing::AssertionFailure() << "no Show Tooltips in the View menu:\n" << ComponentsText();
             return ::testing::AssertionSuccess();
-        }
         case Kind::RecentDocument:
             // Opened by the start.
             return ::testing::AssertionSuccess();

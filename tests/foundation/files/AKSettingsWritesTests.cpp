@@ -9,7 +9,7 @@
 #include "foundation/files/AKSettingsSaves.h"
 #include "foundation/files/AKSettingsWrites.h"
 #include "foundation/system/AKUserNotices.h"
-#include "tests/foundation/files/ScratchFolder.h"
+#include "tests/foundation/files/SettingsFolderTest.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,31 +20,20 @@
 
 namespace {
 
-class AKSettingsWritesTest : public ::testing::Test
+// The settings' writing thread runs for each test.
+class AKSettingsWritesTest : public SettingsFolderTest
 {
 protected:
     void SetUp() override
     {
-        AKUserNotices::sShared.Take();
-        AKSettingsSaves::sShared.ForgetTold();
-        AKSettingsSaves::sShared.SetFolder(AKFilePath((mSettings.Root() + "/").c_str()));
+        SettingsFolderTest::SetUp();
         ASSERT_EQ(AKSettingsWrites::sShared.Start(), 0);
     }
     void TearDown() override
     {
         AKSettingsWrites::sShared.Stop();
-        AKSettingsSaves::sShared.SetFolder(AKFilePath());
-        AKSettingsSaves::sShared.ForgetTold();
-        AKUserNotices::sShared.Take();
+        SettingsFolderTest::TearDown();
     }
-
-    static int Save(std::string const& path, std::string const& text)
-    {
-        return AKFileSaveContentOfString(AKFilePath(path.c_str()), AKString(text.c_str()));
-    }
-
-    ScratchFolder mSettings;
-    ScratchFolder mElsewhere;
 };
 
 TEST_F(AKSettingsWritesTest, SettingsFilesAreWrittenWholeOnTheThreadTheNewestContentWinning)
