@@ -131,14 +131,55 @@ function(orvel_add_subsystem name)
     target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Xclang;-fno-pch-timestamp>)
   elseif(ORVEL_PCH)
-    # The standard headers were most of a library file's compile time: each
-    # library parses them once, into a precompiled header (without the
-    # headers' times in it, so that cached objects compiled with it still hit).
+    # The standard headers were most of a library file's compile time: they
+    # are parsed once, into a precompiled header (without the headers' times
+    # in it, so that cached objects compiled with it still hit), shared by
+    # the libraries compiled with the same options
+    # (orvel_share_library_pch).
     target_precompile_headers(${name} PRIVATE ${ORVEL_LIBRARY_PCH_HEADERS})
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Xclang;-fno-pch-timestamp>)
   endif()
   set_property(GLOBAL APPEND PROPERTY ORVEL_SUBSYSTEMS ${name})
   set_property(GLOBAL PROPERTY ORVEL_SUBSYSTEM_LIBS_${name} ${ARG_LIBS})
+endfunction()
+
+# orvel_share_library_pch(): the libraries whose precompiled header holds
+# only the standard headers and that are compiled with the same options
+# (position-independent or not, their own options and definitions) take the
+# header of the first of them rather than each making the same one; a
+# library with other options (the fuzzer's instrumentation, say) makes its
+# own. Called once every library's options are set. A header the compiler
+# could not use with a library's options fails its build (-Winvalid-pch,
+# warnings as errors).
+function(orvel_share_library_pch)
+  if(NOT ORVEL_PCH)
+    return()
+  endif()
+  get_property(subsystems GLOBAL PROPERTY ORVEL_SUBSYSTEMS)
+  set(keys)
+  foreach(lib ${subsystems})
+    get_target_property(headers ${lib} PRECOMPILE_HEADERS)
+    if(NOT headers STREQUAL "${ORVEL_LIBRARY_PCH_HEADERS}")
+      continue()
+    endif()
+    get_target_property(type ${lib} TYPE)
+    get_target_property(pic ${lib} POSITION_INDEPENDENT_CODE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      set(pic ON)
+    elseif(NOT pic)
+      set(pic OFF)
+    endif()
+    get_target_property(options ${lib} COMPILE_OPTIONS)
+    get_target_property(definitions ${lib} COMPILE_DEFINITIONS)
+    string(MD5 key "${pic}|${options}|${definitions}")
+    if(NOT key IN_LIST keys)
+      list(APPEND keys ${key})
+      set(owner_${key} ${lib})
+      continue()
+    endif()
+    set_property(TARGET ${lib} PROPERTY PRECOMPILE_HEADERS)
+    set_property(TARGET ${lib} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${owner_${key}})
+  endforeach()
 endfunction()
 
 # A library's files are compiled together, a few to one compile, folder by
