@@ -126,19 +126,106 @@ function(orvel_add_subsystem name)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   if(type STREQUAL "SHARED")
     orvel_shared_library_linker(${name})
+    # No header of the project tells its own library's compile from another's,
+    # and a definition of the library's name (<name>_EXPORTS) would keep the
+    # shared libraries from sharing a precompiled header.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+  endif()
+  if(ORVEL_PCH)
+    # gcc passes over a precompiled header made with other options than the
+    # file's and parses the headers itself, silently: the warning (an error
+    # with ORVEL_WERROR) shows it. clang refuses such a header itself.
+    target_compile_options(${name} PRIVATE -Winvalid-pch)
   endif()
   if(ORVEL_PCH AND ARG_PCH_FROM)
     target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Xclang;-fno-pch-timestamp>)
   elseif(ORVEL_PCH)
-    # The standard headers were most of a library file's compile time: each
-    # library parses them once, into a precompiled header (without the
-    # headers' times in it, so that cached objects compiled with it still hit).
+    # The standard headers were most of a library file's compile time: they
+    # are parsed once, into a precompiled header (without the headers' times
+    # in it, so that cached objects compiled with it still hit), shared by
+    # the libraries compiled with the same options
+    # (orvel_share_library_pch).
     target_precompile_headers(${name} PRIVATE ${ORVEL_LIBRARY_PCH_HEADERS})
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Xclang;-fno-pch-timestamp>)
   endif()
   set_property(GLOBAL APPEND PROPERTY ORVEL_SUBSYSTEMS ${name})
   set_property(GLOBAL PROPERTY ORVEL_SUBSYSTEM_LIBS_${name} ${ARG_LIBS})
+endfunction()
+
+# orvel_linked_compile_settings(<out> <library>): the compile options and
+# definitions that the targets a library links, directly or through another,
+# hand down to its files.
+function(orvel_linked_compile_settings out lib)
+  get_target_property(pending ${lib} LINK_LIBRARIES)
+  set(seen)
+  set(settings)
+  while(pending)
+    list(POP_FRONT pending dep)
+    if(NOT TARGET ${dep} OR dep IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${dep})
+    foreach(property INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS INTERFACE_LINK_LIBRARIES)
+      get_target_property(values ${dep} ${property})
+      if(NOT values)
+        continue()
+      endif()
+      if(property STREQUAL "INTERFACE_LINK_LIBRARIES")
+        list(APPEND pending ${values})
+      else()
+        list(APPEND settings ${values})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES settings)
+  set(${out} "${settings}" PARENT_SCOPE)
+endfunction()
+
+# orvel_share_library_pch(): the libraries whose precompiled header holds
+# only the standard headers and whose files are compiled with the same
+# options take the header of the first of them rather than each making the
+# same one; a library with other options (the fuzzer's instrumentation, say)
+# makes its own. The options are all that reach the compiler: position-
+# independent or not, the library's own options and definitions, a shared
+# library's definition of its name, and what the targets it links hand down.
+# Called once every library's options are set. A header the compiler could
+# not use with a file's options fails its build (-Winvalid-pch).
+function(orvel_share_library_pch)
+  if(NOT ORVEL_PCH)
+    return()
+  endif()
+  get_property(subsystems GLOBAL PROPERTY ORVEL_SUBSYSTEMS)
+  set(keys)
+  foreach(lib ${subsystems})
+    get_target_property(headers ${lib} PRECOMPILE_HEADERS)
+    if(NOT headers STREQUAL "${ORVEL_LIBRARY_PCH_HEADERS}")
+      continue()
+    endif()
+    get_target_property(type ${lib} TYPE)
+    get_target_property(pic ${lib} POSITION_INDEPENDENT_CODE)
+    set(name_definition)
+    if(type STREQUAL "SHARED_LIBRARY")
+      set(pic ON)
+      get_target_property(name_definition ${lib} DEFINE_SYMBOL)
+      if(NOT DEFINED name_definition OR name_definition MATCHES "-NOTFOUND$")
+        set(name_definition ${lib}_EXPORTS)
+      endif()
+    elseif(NOT pic)
+      set(pic OFF)
+    endif()
+    get_target_property(options ${lib} COMPILE_OPTIONS)
+    get_target_property(definitions ${lib} COMPILE_DEFINITIONS)
+    orvel_linked_compile_settings(linked ${lib})
+    string(MD5 key "${pic}|${name_definition}|${options}|${definitions}|${linked}")
+    if(NOT key IN_LIST keys)
+      list(APPEND keys ${key})
+      set(owner_${key} ${lib})
+      continue()
+    endif()
+    set_property(TARGET ${lib} PROPERTY PRECOMPILE_HEADERS)
+    set_property(TARGET ${lib} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${owner_${key}})
+  endforeach()
 endfunction()
 
 # A library's files are compiled together, a few to one compile, folder by
