@@ -108,7 +108,12 @@ void JCWorkProgressWindow::ShowProgress(double fraction)
 
 bool JCWorkProgressWindow::RunWindows(int milliSec)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliSec);
+    // The program's loop told to end (its display gone): nobody sees the work
+    // any more, and the program ends once it returns.
+    if (!juce::MessageManager::getInstance()->runDispatchLoopUntil(milliSec) && !mCancelled) {
+        AKLog("# WORK: Stopped: the program is ending.\n");
+        mCancelled = true;
+    }
     // An open at the start runs before the program's loop, which writes the
     // windows' dump for the tests: written here too.
     JCComponentDumpTick();

@@ -7,8 +7,11 @@
 // each step told, the program's windows are kept live by running the
 // toolkit's queue for a few milliseconds at most every 40 ms (so the work
 // costs a tenth more at most); "Cancel" makes the work stop at its next
-// step. The window goes with the listener. Message thread only; without a
-// display nothing shows and the work runs through.
+// step, and so does the program's loop told to end while the window shows
+// (the display gone: the toolkit's handler stops the loop), which the
+// program then leaves through its shut-down. The window goes with the
+// listener. Message thread only; without a display nothing shows and the
+// work runs through.
 //
 // While the toolkit's queue runs inside the work, the work's state is half
 // made (an open's document is registered and its sounds listed before its

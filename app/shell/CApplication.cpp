@@ -39,6 +39,7 @@
 #include "engine/params/QVParams.h"
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/files/AKFileSystemText.h"
+#include "foundation/files/AKSettingsWrites.h"
 #include "foundation/system/AKEndRequests.h"
 #include "foundation/system/AKLog.h"
 #include "graphics/images/AGGraphicsMgr.h"
@@ -154,6 +155,9 @@ void CApplication::initialise(juce::String const& commandLine)
     CAppShowSplashScreen();
 
     QVLibEnv::Initialize(false);
+    // The settings files are written on a thread of their own from here
+    // on: a save never holds the message thread on the disk.
+    AKSettingsWrites::sShared.Start();
     // The user folders and the settings taken over from older versions come
     // first, so that the preferences, presets and property file read below
     // are the ones the user will keep.
@@ -292,6 +296,9 @@ void CApplication::shutdown()
     CCommands::ReleaseOptimizedCommandInfos();
     CAppResources::Terminate();
     QVPrefs::sShared.SaveToDefaultXmlFile(true);
+    // Every settings file saved above is on disk before the program goes on
+    // ending.
+    AKSettingsWrites::sShared.Stop();
     LTooltipServices::Install(nullptr);
     LWidgetServices::Install(nullptr);
     AGGraphicsMgr::Terminate();

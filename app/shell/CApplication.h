@@ -149,6 +149,11 @@ public:
     // Tells the person of documents kept there by an end the questions never
     // came back from.
     void TellOfKeptDocuments();
+    // Writes the preferences when a setting changed since they were last
+    // written and no dialog shows: a setting changed by a menu, a key, a
+    // script or a remote control is on disk within a tick, as one confirmed
+    // with a dialog's Ok is, whichever way the program ends afterwards.
+    void SaveChangedPreferences();
 
     void DebugPrintStandardKeyCodes() {}
 

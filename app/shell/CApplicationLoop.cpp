@@ -56,6 +56,9 @@ void CApplication::timerCallback()
     }
     AKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
+    // Before an end request is answered: the settings are on disk before
+    // a question that a second request may cut short.
+    SaveChangedPreferences();
     AnswerEndRequest();
     ShowUserNotices();
     JCComponentDumpTick();
@@ -77,6 +80,16 @@ void CApplication::timerCallback()
         else
             suspended();
     }
+}
+
+void CApplication::SaveChangedPreferences()
+{
+    // A dialog open may hold changes not yet confirmed: its Ok writes them,
+    // its Cancel takes them back.
+    if (juce::Component::getNumCurrentlyModalComponents() > 0 || !QVPrefs::sShared.HasChangesSinceSave())
+        return;
+    // Written on the settings' thread; a failure is logged and noted there.
+    QVPrefs::sShared.SaveToDefaultXmlFile(false);
 }
 
 void CApplication::initialiseComplete()

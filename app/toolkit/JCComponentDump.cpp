@@ -6,29 +6,51 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
 constexpr char kVariable[] = "ORVEL_TEST_PANEL_DUMP";
 
-std::string ClassName(juce::Component const& component)
+// Demangled once a class: the dump is made again at every tick of the
+// main loop, and a demangle allocates.
+std::string const& ClassName(juce::Component const& component)
 {
-    char const* const mangled = typeid(component).name();
+    static std::unordered_map<std::type_index, std::string> sNames;
+    std::type_info const& type = typeid(component);
+    auto found = sNames.find(type);
+    if (found != sNames.end())
+        return found->second;
+    char const* const mangled = type.name();
     int status = 0;
     char* const plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && plain != nullptr ? plain : mangled;
     std::free(plain);
-    return name;
+    return sNames.emplace(type, std::move(name)).first->second;
 }
 
 void AddText(std::string* line, juce::String const& text)
 {
     *line += " \"";
-    for (char c : text.toStdString())
-        *line += c == '\n' ? ' ' : c;
+    // The string's own UTF-8 bytes: no copy of them.
+    char const* const bytes = text.toRawUTF8();
+    std::size_t const start = line->size();
+    line->append(bytes, std::strlen(bytes));
+    for (std::size_t i = start; i < line->size(); ++i)
+        if ((*line)[i] == '\n')
+            (*line)[i] = ' ';
     *line += '"';
+}
+
+void AddNumber(std::string* line, int value)
+{
+    char digits[16];
+    int const length = std::snprintf(digits, sizeof(digits), " %d", value);
+    line->append(digits, static_cast<std::size_t>(length));
 }
 
 void AddTexts(juce::Component const& component, std::string* line)
@@ -77,10 +99,14 @@ void rDump(juce::Component const& component, std::string* out)
     if (!component.isVisible())
         return;
     juce::Rectangle<int> const r = component.getScreenBounds();
-    std::string line = ClassName(component) + " " + std::to_string(r.getX()) + " " + std::to_string(r.getY()) + " " +
-                       std::to_string(r.getWidth()) + " " + std::to_string(r.getHeight());
-    AddTexts(component, &line);
-    *out += line + "\n";
+    // Written straight into the dump: its buffer is kept from tick to tick.
+    *out += ClassName(component);
+    AddNumber(out, r.getX());
+    AddNumber(out, r.getY());
+    AddNumber(out, r.getWidth());
+    AddNumber(out, r.getHeight());
+    AddTexts(component, out);
+    *out += '\n';
     // A combo box's label and a table's rows repeat what the line says.
     if (dynamic_cast<juce::ComboBox const*>(&component) != nullptr ||
         dynamic_cast<juce::TableListBox const*>(&component) != nullptr)
@@ -98,13 +124,23 @@ std::string JCComponentDumpText(juce::Component const& root)
     return text;
 }
 
-std::string JCComponentDumpDesktopText()
+namespace {
+
+void DumpDesktop(std::string* text)
 {
-    std::string text;
+    text->clear();
     juce::Desktop& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (juce::Component const* window = desktop.getComponent(i))
-            text += JCComponentDumpText(*window);
+            rDump(*window, text);
+}
+
+}  // namespace
+
+std::string JCComponentDumpDesktopText()
+{
+    std::string text;
+    DumpDesktop(&text);
     return text;
 }
 
@@ -112,9 +148,14 @@ void JCComponentDumpTick()
 {
     static char const* const sPath = std::getenv(kVariable);
     static std::string sLast;
+    // Made again at every tick into the same buffer: a fresh string each
+    // time cost the sanitized program fresh pages, and their faults, twenty
+    // times a second.
+    static std::string sText;
     if (sPath == nullptr || *sPath == 0)
         return;
-    std::string const text = JCComponentDumpDesktopText();
+    std::string& text = sText;
+    DumpDesktop(&text);
     if (text == sLast)
         return;
     std::string const path = std::string(sPath) + ".toolkit";
@@ -129,5 +170,5 @@ void JCComponentDumpTick()
         std::remove(temporary.c_str());
         return;
     }
-    sLast = text;
+    sLast.assign(text);
 }

@@ -6,10 +6,11 @@
 # each run's figure, their median and the load average. The program runs in
 # the environment the tests give it (ProgramHarness::Environment): the
 # caller's ASAN_OPTIONS, LSAN_OPTIONS (symbolize=0 added) and JUCE_FONT_PATH,
-# as the test command exports them. Unlike a test's server, this one has no
-# settings manager: the program's own question to the desktop's settings
-# tool is counted. PROGRAM defaults to the sanitizer build's, RUNS to 5,
-# CORE to the last processor.
+# as the test command exports them, and a shader cache the runs share (the
+# tests share one beside their programs): the first run fills it. Unlike a
+# test's server, this one has no settings manager: the program's own
+# question to the desktop's settings tool is counted. PROGRAM defaults to
+# the sanitizer build's, RUNS to 5, CORE to the last processor.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${1:-$root/build/asan/Orvel-Player.app/Orvel-Player}
@@ -31,7 +32,7 @@ run_once() {
   # The program alone is a child of this shell, whose `times` then holds its cost.
   env -u XDG_RUNTIME_DIR -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u ORVEL_RESOURCES_DIR \
     HOME="$run/home" DISPLAY="$display" ORVEL_LOG_TO_STDERR=1 JACK_NO_START_SERVER=1 \
-    LSAN_OPTIONS="${leak:+$leak:}symbolize=0" \
+    LSAN_OPTIONS="${leak:+$leak:}symbolize=0" MESA_SHADER_CACHE_DIR="$work/shader-cache" \
     bash -c 'taskset -c "$1" "$2" >"$3" 2>&1; times' _ "$core" "$program" "$run/out" >"$run/times" &
   local shell=$!
   local window

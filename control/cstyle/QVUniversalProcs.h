@@ -126,7 +126,13 @@ QX_EXPORT int _QX_getProviderParamString(int provider, const char* key, const ch
 QX_EXPORT int _QX_getProviderParamStringU8(int provider, const char* key, const char** value);
 QX_EXPORT int _QX_logInfoProvider(int provider);
 
-/* ---- Documents ---- */
+/* ---- Documents ----
+ *
+ * A document is there once its new or open has succeeded. While it is still
+ * being made (a call made from the log sink during the open, a pull on the
+ * host's audio thread) it is not listed, every entry point given its ID
+ * answers -554 at once, and an open of its file answers -594; its ID is the
+ * one the open then returns. */
 
 QX_EXPORT int _QX_newDocument(const char* name, int* document);
 QX_EXPORT int _QX_newDocumentU8(const char* name, int* document);

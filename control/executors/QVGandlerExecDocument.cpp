@@ -97,9 +97,15 @@ int QVGandler::DoCmd_DocumentOpen(QVGandlerParam& param, bool withDialog)
     if (path.IsEmpty()) {
         status = AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", "DocPath");
     } else if (QVDocument* const open = QVDocumentMgr::sShared.GetDocumentByFilePath(path)) {
-        // A file is never open twice.
-        open->DoDocumentActivate();
-        QVDocumentMgr::sShared.SetActiveDocument(open);
+        // A file is never open twice. A document still opening from it is no
+        // open document yet: neither brought forward nor answered for.
+        if (QVDocumentMgr::sShared.IsListed(open)) {
+            open->DoDocumentActivate();
+            QVDocumentMgr::sShared.SetActiveDocument(open);
+        } else {
+            status =
+                AKLogError(kQVErrorDocumentAlreadyInitialized, "The document \"%s\" is still opening", NameOf(open));
+        }
     } else {
         QVDocument* opened = nullptr;
         status = MakeDocument(GetLibext(), [&](QVDocument* document) {

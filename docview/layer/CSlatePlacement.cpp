@@ -124,10 +124,11 @@ AGRect CSlatePlacement::WindowFrameOnLayer(AGRect const& frame) const
 // put where they cover no other slate or control, inside the layer's area:
 // the slates of a drop or of the menu together, at the command's place (the
 // view's centre, or the drop point), in view when it has room; copies
-// beside what they copy. Each is moved to the nearest free place when its
-// own is taken, and the view then moves to show them whole. Slates made by
-// a general refresh (a document opening, while its view still takes its
-// size) keep their stored places, or the layer centre.
+// beside what they copy, in the arrangement of what they copy when one
+// move of them all finds it free, else together as the slates of a command
+// are, beside the first one's original. The view then moves to show them.
+// Slates made by a general refresh (a document opening, while its view
+// still takes its size) keep their stored places, or the layer centre.
 void CSlatePlacement::PlaceNewSlates(std::vector<CSlateObject*> const& created)
 {
     int const mode = fRenderer != nullptr ? fRenderer->GetPasteMode() : kCRendererPasteNone;
@@ -148,12 +149,10 @@ void CSlatePlacement::PlaceNewSlates(std::vector<CSlateObject*> const& created)
     // The buttons and drawers over the view would hide part of a slate.
     std::vector<AGRect> const controlFrames = ControlFramesOnLayer();
     room.others.insert(room.others.end(), controlFrames.begin(), controlFrames.end());
-    if (copies) {
-        PlaceCopies(placing, &room);
-    } else {
+    if (!copies || !PlaceCopies(placing, &room)) {
         // More slates than the view holds at its zoom: it zooms out first,
         // so that their columns are laid out for what it then shows.
-        if (ofCommand && ZoomOutToHold(placing)) {
+        if ((ofCommand || copies) && ZoomOutToHold(placing)) {
             room = RoomBeside(placing);
             std::vector<AGRect> const zoomedControls = ControlFramesOnLayer();
             room.others.insert(room.others.end(), zoomedControls.begin(), zoomedControls.end());
@@ -350,29 +349,51 @@ void CSlatePlacement::PlaceTogether(std::vector<CSlateObject*> const& placing, i
 }
 
 // Pasted and duplicated slates start where their originals stand (a paste
-// into a view moved since the copy, as far moved): each goes to the nearest
-// free place beside it, in view or not, the others moved as the first one
-// was so that the copies keep their arrangement where they can.
-void CSlatePlacement::PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room)
+// into a view moved since the copy, as far moved): the first goes to the
+// nearest free place beside its original, in view or not, and the others
+// move as it did, so that the copies keep the arrangement of what they
+// copy (as close to one another as their originals, kept the gap from the
+// other slates). When that leaves one of them on another slate, on another
+// copy or past the layer's area, none is placed (false): each one moved on
+// its own to the nearest free place would scatter them over the layer.
+bool CSlatePlacement::PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room)
 {
-    room->preferView = false;
+    LSlatePlacementRoom free = *room;
+    free.preferView = false;
+    LSlatePlacementRoom copies{kAGNullRect, {}, 0.0};
     AGPoint shift{0.0, 0.0};
+    std::vector<AGPoint> centres;
     for (size_t k = 0; k < placing.size(); ++k) {
         AGRect const frame = FrameOf(*placing[k]);
         AGSize const half{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5};
         AGPoint const origin = placing[k]->GetSlatePlace().origin;
         AGPoint const wish{origin.x + shift.x, origin.y + shift.y};
-        AGPoint const centre = LSlatePlacementFindCentre(wish, half, *room);
-        if (k == 0)
+        AGPoint centre = wish;
+        if (k == 0) {
+            centre = LSlatePlacementFindCentre(wish, half, free);
             shift = AGPoint{centre.x - wish.x, centre.y - wish.y};
-        placing[k]->SetSlateCentre(centre);
+        }
+        AGRect const at{centre.x - half.width, centre.y - half.height, centre.x + half.width, centre.y + half.height};
+        AGRect const& area = free.area;
+        bool const inside =
+            at.x1 >= area.x1 - 1e-6 && at.x2 <= area.x2 + 1e-6 && at.y1 >= area.y1 - 1e-6 && at.y2 <= area.y2 + 1e-6;
+        if (!inside || LSlatePlacementCoversOther(centre, half, free) ||
+            LSlatePlacementCoversOther(centre, half, copies))
+            return false;
+        centres.push_back(centre);
+        copies.others.push_back(at);
+    }
+    for (size_t k = 0; k < placing.size(); ++k) {
+        placing[k]->SetSlateCentre(centres[k]);
         room->others.push_back(FrameOf(*placing[k]));
     }
+    return true;
 }
 
 // The view moves the least that shows the placed slates whole, clear of
-// the controls over it; a group larger than the view shows its upper left
-// part, where the first slate's name is. With zoomOut (the slates of one
+// the controls over it; a group larger than the view shows the first
+// slate and those beside and below it, never a part of the group's box
+// where none of them stands. With zoomOut (the slates of one
 // command), a group the view cannot show so at its zoom makes it zoom out,
 // as far as the layer lets it, until every slate is seen whole.
 void CSlatePlacement::RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls,
@@ -396,7 +417,8 @@ void CSlatePlacement::RevealPlacedSlates(std::vector<CSlateObject*> const& place
     // smallest takes fewer steps than this.
     for (int step = 0; step < 40; ++step) {
         LSlatePlacementRoom room{TurnedView(*fLayer), frames, kCLayerNewSlateGap / Zoom(*fLayer)};
-        AGPoint const centre = LSlatePlacementRevealCentre(box, room);
+        AGRect const part = LSlatePlacementRevealPart(box, shown.front(), room.view, room.gap);
+        AGPoint const centre = LSlatePlacementRevealCentre(part, room);
         AGPoint const now{(room.view.x1 + room.view.x2) * 0.5, (room.view.y1 + room.view.y2) * 0.5};
         // The view moves at once: the slates of the command are there in
         // the frame that shows them.

@@ -2,15 +2,22 @@
 
 // CSlatePlacement: where the slates of the layer of slates stand when they
 // are made, come back or grow. New slates of a command go where they cover
-// no other slate or control over the view, together or beside what they
-// copy; slates the history brings back keep their places unless another
-// took them; a slate that grows pushes those below it down; the view then
-// moves to show what was placed, and zooms out when a command's slates are
-// more than it shows whole. The geometry itself is
+// no other slate or control over the view, inside the layer's area,
+// together or beside what they copy (in its arrangement, or together when
+// that arrangement finds no room); slates the history brings back keep
+// their places unless another took them; a slate that grows pushes those
+// below it down; the view then moves to show what was placed, and zooms
+// out when a command's slates are more than it shows whole. A view moved
+// to show placed slates always shows some of them. The geometry itself is
 // LSlatePlacementRoom's; this asks the layer and the renderer for the
 // slates, the view and the command's place.
 //
-// Message thread only.
+// Every door that makes slates (open, paste, duplicate, a drop, New
+// Sequences With Sounds, undo and redo) passes here: the layer calls
+// PlaceNewSlates once per change of the tree, while the renderer still
+// holds that command's paste mode and place, and a slate calls
+// MakeRoomBelowGrownSlate as it grows. Nothing else sets the place of a new
+// slate. Message thread only.
 
 #include "foundation/geometry/AGRect.h"
 
@@ -53,7 +60,9 @@ private:
     bool ZoomOutToHold(std::vector<CSlateObject*> const& placing);
     void PlaceRestoredSlates(std::vector<CSlateObject*> const& restored, std::vector<CSlateObject*> const& created);
     void PlaceTogether(std::vector<CSlateObject*> const& placing, int mode, LSlatePlacementRoom* room);
-    void PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room);
+    // Whether the copies could keep their originals' arrangement; none is
+    // placed when not.
+    bool PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room);
     // Moves the view to show the placed slates whole; with zoomOut it zooms
     // out as far as it needs to.
     void RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls,

@@ -97,26 +97,49 @@ CPanelSeqMain::CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence, 
     fScale->SetPageMinimumSize(kCSeqPanelPageMinimum);
     fScale->SetPageMaximumSize(kCSeqPanelPageMaximum);
     AttachScaleX(fScale);
+    SetTooltipID(kCSeqPanelTooltip);
 
+    if (sequence == nullptr) {
+        BuildChrome();
+        return;
+    }
+    LowSynchronizeFullInterval();
+    if (buildContent)
+        BuildContent();
+}
+
+void CPanelSeqMain::BuildChrome()
+{
+    if (fTitle != nullptr)
+        return;
     fTitle = new CSmartTitleHandle(this, AKString("SlateSeqTitle"));
     fRulebar = new LRulebar(this, fScale, AKString("SlateSeqRulebar"));
     fSeparator = new LSeparator(this, AKString("BaseStyleSepLine"));
     fInspector = new CPanelInspextControl(this);
     fTitle->SetOption(kTitleDragOut, true);
-    fTitle->SetSlatePanel(slate);
+    fTitle->SetSlatePanel(fSlate);
     fRulebar->SetOption(kRulebarNoBorder, true);
     AddNotifier(fTitle);
     AddNotifier(fInspector);
-    SetTooltipID(kCSeqPanelTooltip);
     fTitle->SetTooltipID(kCSeqPanelTooltipTitle);
     fRulebar->SetTooltipID(kCSeqPanelTooltipRulebar);
-
-    if (sequence == nullptr)
-        return;
     LowSynchronizeWithName();
-    LowSynchronizeFullInterval();
-    if (buildContent)
-        BuildContent();
+}
+
+void CPanelSeqMain::ReleaseChrome()
+{
+    if (fTitle == nullptr)
+        return;
+    RemoveNotifier(fTitle);
+    RemoveNotifier(fInspector);
+    delete fInspector;
+    delete fSeparator;
+    delete fRulebar;
+    delete fTitle;
+    fInspector = nullptr;
+    fSeparator = nullptr;
+    fRulebar = nullptr;
+    fTitle = nullptr;
 }
 
 void CPanelSeqMain::BuildContent()
@@ -125,6 +148,9 @@ void CPanelSeqMain::BuildContent()
     if (fContentBuilt || sequence == nullptr)
         return;
     fContentBuilt = true;
+    // The chrome first: the panels keep the order they had when the panel
+    // made them all at once.
+    BuildChrome();
     LowSynchronizeWithSequenceSubTracks(false);
     LowSynchronizeWithAttachedCursors(false);
     LowSynchronizeOverview();
@@ -159,14 +185,17 @@ void CPanelSeqMain::ReleaseContent()
     delete fOverviewSeparator;
     fOverview = nullptr;
     fOverviewSeparator = nullptr;
+    ReleaseChrome();
     ResizePanelSelf();
 }
 
 CPanelSeqMain::~CPanelSeqMain()
 {
     // The children outlive this part of the panel: none may call it back.
-    RemoveNotifier(fTitle);
-    RemoveNotifier(fInspector);
+    if (fTitle != nullptr) {
+        RemoveNotifier(fTitle);
+        RemoveNotifier(fInspector);
+    }
     if (fCluster != nullptr)
         RemoveNotifier(fCluster);
     for (CPanelSeqCombo* combo : fCombos)
@@ -193,7 +222,7 @@ bool CPanelSeqMain::IsSequenceOpened() const
 void CPanelSeqMain::LowSynchronizeWithName()
 {
     QVObjectSequence const* const sequence = GetSequence();
-    if (sequence == nullptr)
+    if (sequence == nullptr || fTitle == nullptr)
         return;
     AKString name;
     if (QVPrefs::sShared.GetGuiShowObjectID())
@@ -317,7 +346,10 @@ void CPanelSeqMain::UpdateWhileLoadingProviders(bool done)
         combo->UpdateWhileLoadingProviders(done);
 }
 
-bool CPanelSeqMain::IncrementInspextRubricTab(int delta) { return fInspector->IncrementInspextRubricTab(delta); }
+bool CPanelSeqMain::IncrementInspextRubricTab(int delta)
+{
+    return fInspector != nullptr && fInspector->IncrementInspextRubricTab(delta);
+}
 
 void CPanelSeqMain::ListenToChangelingParam(AKNodeID id, unsigned int parameter)
 {
@@ -434,7 +466,8 @@ void CPanelSeqMain::ResizePanelSelf()
     a.SetBounds(fRulebar, x03, h, w03, kRulebarHeight, kAnchorsTop);
     double const r4w = r4.x2 - r4.x1;
     a.SetBounds(fInspector, r4.x1 - bounds.x1, h, r4w, fOverview != nullptr ? 30.0 : 18.0, kAnchorsTop);
-    fInspector->SetVisible(r4w > kCSeqPanelInspectorMinWidth);
+    if (fInspector != nullptr)
+        fInspector->SetVisible(r4w > kCSeqPanelInspectorMinWidth);
     if (fCluster != nullptr) {
         double const m = fCluster->GetPanelExpectedSize().height;
         h -= m;
@@ -618,7 +651,7 @@ void CPanelSeqMain::PerformDragFileToSystem(LDragSource const& drag, AKFilePath 
 void CPanelSeqMain::StartSequenceDrag()
 {
     QVObjectSequence const* const sequence = GetSequence();
-    if (sequence == nullptr)
+    if (sequence == nullptr || fTitle == nullptr)
         return;
     AKDictionary parameters;
     parameters.SetValue(AKString(kLDragSourceKeyType), AKValueSetasAKString(AKString(kLDragSourceTypeObjectSequence)));

@@ -7,10 +7,11 @@
 // sequence's own player strip beside its presets block (the "cluster"),
 // followed by one player panel per attached player.
 //
-// The panel is made with its title, rulebar and inspector control only;
-// its track combos, player panels, cluster and overview are built by
-// BuildContent, when the slate is first seen or a command needs them.
-// Until then it wishes the size they would take.
+// The panel is made empty: its title, rulebar, inspector control, track
+// combos, player panels, cluster and overview are built by BuildContent,
+// when the slate is first seen or a command needs them, and let go of by
+// ReleaseContent, so that a slate out of sight costs its place and time
+// scale only. Until then it wishes the size they would take.
 //
 // Everything stands on the slate's horizontal time scale (map units, 100 a
 // second), whose full interval is kept on the sequence's tracks. The panel
@@ -76,8 +77,8 @@ class CPanelSeqMain : public LPanelForSlate,
                       public LScalable
 {
 public:
-    // buildContent false: the combos, player panels, cluster and overview
-    // wait for BuildContent.
+    // buildContent false: the chrome, combos, player panels, cluster and
+    // overview wait for BuildContent.
     CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence, bool buildContent = true);
     ~CPanelSeqMain() override;
 
@@ -92,6 +93,7 @@ public:
     // The sequence now under the panel's node ID, or null once it is gone.
     QVObjectSequence* GetSequence() const;
     LSharedScale* GetTimeScale() const { return fScale; }
+    // The chrome and content panels are null while the content is not built.
     CSmartTitleHandle* GetTitleHandle() const { return fTitle; }
     LRulebar* GetRulebar() const { return fRulebar; }
     CPanelSeqOverview* GetOverview() const { return fOverview; }
@@ -128,6 +130,10 @@ public:
     void PerformDragFileToSystem(LDragSource const& drag, AKFilePath const& path) override;
 
 private:
+    // The title, rulebar, separator and inspector control: made with the
+    // content, and let go of with it.
+    void BuildChrome();
+    void ReleaseChrome();
     void LowSynchronizeWithName();
     // The time scale's full interval follows the tracks here, on the message
     // thread at every tree action, whatever door changed their length (the

@@ -160,9 +160,17 @@ int QVDocument::OnDocumentNew(AKString const& name, unsigned int, bool)
         mAudioSource->SynchronizeWithDoc(true);
     mFileExists = false;
     SetModified(0);
-    mInitialized = true;
+    LowBecomeWhole();
     SynchronizeAllAndNotifyGandlerListeners();
     return 0;
+}
+
+void QVDocument::LowBecomeWhole()
+{
+    mInitialized = true;
+    // Until now no other actor may find it by its ID or list it.
+    if (!IsPrivate())
+        QVDocumentMgr::sShared.ListDocument(this);
 }
 
 void QVDocument::DoDocumentClose(unsigned int, bool* cancelled)

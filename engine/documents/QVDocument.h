@@ -283,6 +283,9 @@ private:
     int LowSynchronizeAllAndMakeViews();
     // Short name and extension of the file path, name of the tree.
     void LowApplyName();
+    // The new or open has succeeded: initialised, and listed by the
+    // document manager (a private document is never listed).
+    void LowBecomeWhole();
 
     unsigned int const mDocumentType;
     QVDocumentID const mDocumentID;

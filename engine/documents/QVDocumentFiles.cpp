@@ -113,7 +113,7 @@ int QVDocument::CompleteLoad()
     // the windows' queue, nothing may take the document for a whole one.
     if (int const made = LowSynchronizeAllAndMakeViews())
         return made;
-    mInitialized = true;
+    LowBecomeWhole();
     QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadDeferred);
     return 0;
 }

@@ -32,32 +32,56 @@ QVDocumentMgr::~QVDocumentMgr() = default;
 
 void QVDocumentMgr::AddDocument(QVDocument* document)
 {
-    if (document == nullptr || LowFindInList(document->GetDocumentID()) != nullptr)
+    if (document == nullptr || LowFindIn(mDocuments, document->GetDocumentID()) != nullptr)
         return;
     QVDocumentAudioSource* const source = document->GetAudioSource();
     if (source != nullptr && document->IsRealTimeAudio() && mAudioPrepared)
         source->PrepareAudioResources(mAudioInfo);
+    {
+        QVDocumentMgrBusyGate::ChangeScope change(mGate);
+        std::lock_guard<std::mutex> lock(mListMutex);
+        mDocuments.Push(document);
+    }
+    if (document->IsInitialized())
+        ListDocument(document);
+}
 
-    QVDocumentMgrBusyGate::ChangeScope change(mGate);
+void QVDocumentMgr::ListDocument(QVDocument* document)
+{
+    if (document == nullptr || LowFindIn(mDocuments, document->GetDocumentID()) != document || IsListed(document))
+        return;
+    // In registration order: the listed documents registered before it come
+    // first. The one just registered (the usual case) goes last at once.
+    unsigned int at = mListed.Count();
+    if (mDocuments.Last() != document) {
+        at = 0;
+        for (QVDocument* registered : mDocuments) {
+            if (registered == document)
+                break;
+            if (at < mListed.Count() && mListed[at] == registered)
+                ++at;
+        }
+    }
     std::lock_guard<std::mutex> lock(mListMutex);
-    mDocuments.Push(document);
+    mListed.Insert(at, document);
     if (mDirectAccess.load(std::memory_order_relaxed) && !mTable.Set(document->GetDocumentID(), document))
         mDirectAccess.store(false, std::memory_order_release);
     LowForgetCachedIDs();
     if (mHolds.Enter(document->GetDocumentID(), document) == nullptr)
         AKLog("# DOCUMENT Warning: \"%s\" can't be held by other threads: %u documents are open.\n",
-              document->GetDocumentName().c_str(), mDocuments.Count());
+              document->GetDocumentName().c_str(), mListed.Count());
 }
 
 void QVDocumentMgr::RemoveDocument(QVDocument* document)
 {
-    if (document == nullptr || LowFindInList(document->GetDocumentID()) != document)
+    if (document == nullptr || LowFindIn(mDocuments, document->GetDocumentID()) != document)
         return;
     QVDocumentHoldCells::Cell* const held = mHolds.Find(document->GetDocumentID());
     {
         QVDocumentMgrBusyGate::ChangeScope change(mGate);
         std::lock_guard<std::mutex> lock(mListMutex);
         mDocuments.RemoveUniqueItem(document);
+        mListed.RemoveUniqueItem(document);
         if (mDirectAccess.load(std::memory_order_relaxed))
             mTable.Clear(document->GetDocumentID());
         LowForgetCachedIDs();
@@ -79,11 +103,11 @@ void QVDocumentMgr::RemoveDocument(QVDocument* document)
 
 // --- Look-ups ---
 
-QVDocument* QVDocumentMgr::LowFindInList(QVDocumentID documentID) const
+QVDocument* QVDocumentMgr::LowFindIn(ATArray<QVDocument*> const& documents, QVDocumentID documentID)
 {
     if (documentID == kQVNullDocumentID)
         return nullptr;
-    for (QVDocument* document : mDocuments) {
+    for (QVDocument* document : documents) {
         if (document->GetDocumentID() == documentID)
             return document;
     }
@@ -95,7 +119,12 @@ QVDocument* QVDocumentMgr::GetDocumentByID(QVDocumentID documentID) const
     if (mDirectAccess.load(std::memory_order_acquire))
         return mTable.Get(documentID);
     std::lock_guard<std::mutex> lock(mListMutex);
-    return LowFindInList(documentID);
+    return LowFindIn(mListed, documentID);
+}
+
+bool QVDocumentMgr::IsListed(QVDocument const* document) const
+{
+    return document != nullptr && LowFindIn(mListed, document->GetDocumentID()) == document;
 }
 
 QVDocument* QVDocumentMgr::HoldDocument(QVDocumentID documentID, QVDocumentHoldCells::Cell** cell) const
@@ -126,7 +155,7 @@ QVDocument* QVDocumentMgr::GetDocumentByName(AKString const& name) const
 {
     if (name.IsEmpty())
         return nullptr;
-    for (QVDocument* document : mDocuments) {
+    for (QVDocument* document : mListed) {
         if (document->GetDocumentName() == name)
             return document;
     }
@@ -155,7 +184,7 @@ QVDocument* QVDocumentMgr::GetDocumentByFilePath(AKFilePath const& path) const
 ATArray<QVDocumentID> const& QVDocumentMgr::GetDocumentIDs() const
 {
     if (mCachedIDs.IsEmpty()) {
-        for (QVDocument const* document : mDocuments)
+        for (QVDocument const* document : mListed)
             mCachedIDs.Push(document->GetDocumentID());
     }
     return mCachedIDs;
@@ -222,6 +251,12 @@ bool QVDocumentMgr::DoCloseAllDocuments(unsigned int flags, bool* cancelled)
     bool stopped = false;
     while (!mDocuments.IsEmpty()) {
         QVDocument* const last = mDocuments.Last();
+        // A document still opening is closed by its open alone, when that
+        // fails: the closes stop there, as at a cancelled one.
+        if (!IsListed(last)) {
+            stopped = true;
+            break;
+        }
         bool closeCancelled = false;
         last->DoDocumentClose(flags, &closeCancelled);
         if (closeCancelled || (!mDocuments.IsEmpty() && mDocuments.Last() == last)) {

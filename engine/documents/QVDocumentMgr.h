@@ -32,19 +32,29 @@
 //   thread) and the script watcher (a stop flag) read no registered
 //   document.
 // - While a document is made or opened: it is registered from its
-//   construction, and its open holds an edit of its tree from its first
-//   object to its last, the windows kept live meanwhile. Only the open
-//   writes it then. The active document is chosen here alone
+//   construction (AddDocument, by the document itself), and its open holds
+//   an edit of its tree from its first object to its last, the windows kept
+//   live meanwhile. Only the open writes it then. It is listed only once its
+//   new or open has succeeded (ListDocument, by the document itself, on the
+//   message thread): until then the ID list leaves it out, and look-ups by
+//   ID and name and holds find nothing, at once, so every door that takes a
+//   document ID from outside (the C-style interface, and the scripts, OSC
+//   and MIDI through it or the active document) answers "unknown document"
+//   and never waits for the open nor acts on the half-made document. Its ID
+//   is the one it keeps once listed. What only the message thread's own
+//   work reads sees it registered: the file path look-up (a file being
+//   opened is taken), the device's preparation and mix, the whole list and
+//   the closes. The active document is chosen here alone
 //   (SetActiveDocument, message thread: the window brought to the front,
 //   the new and open commands), and a document becomes active only once its
 //   new or open has succeeded, so OSC and MIDI, which act on the active
 //   document only, act at once on the document active before and never
-//   wait for the open. A hold by ID (a host's block pull) reads no tree.
+//   wait for the open.
 // - Writers of a document's values, marks, history and file, and their one
 //   hand-over with saves: QVDocument.h's threads table.
-// - Message thread: registration, removal, activation, closing, the device
-//   preparation and release (the device glue may call these two from its own
-//   thread), the name and path look-ups, the ID list.
+// - Message thread: registration, listing, removal, activation, closing,
+//   the device preparation and release (the device glue may call these two
+//   from its own thread), the name and path look-ups, the ID list.
 // - Audio device thread: PullRealTimeAudioBlock (and its copying form)
 //   only. It never waits, locks or allocates: QVDocumentMgrBusyGate keeps
 //   the list, the format and the mix buffer still from the start of a block
@@ -107,8 +117,13 @@ public:
 
     // Appends the document; nothing for null or an ID already registered.
     // A real-time document with an audio source is prepared for the device
-    // format first when the device is prepared.
+    // format first when the device is prepared. A document already whole
+    // (IsInitialized) is listed at once; any other waits for ListDocument.
     void AddDocument(QVDocument* document);
+    // The registered document's new or open has succeeded: from now on it is
+    // in the ID list, found by ID and name, and held. Nothing for a document
+    // not registered or already listed.
+    void ListDocument(QVDocument* document);
     // Removes it, keeping the order of the others; nothing when absent.
     // Then waits until no other thread holds it (QVDocumentHold), releases its
     // source (real-time), forgets it as the active document and drops the
@@ -118,16 +133,21 @@ public:
 
     // --- Look-ups ---
 
-    // The registered document of that ID, or null (always for 0). Any thread.
+    // The listed document of that ID, or null (always for 0, and for a
+    // document still opening). Any thread.
     QVDocument* GetDocumentByID(QVDocumentID documentID) const;
-    // The first document of exactly that name; null for the empty name.
+    // The first listed document of exactly that name; null for the empty
+    // name.
     QVDocument* GetDocumentByName(AKString const& name) const;
-    // The first document whose file path equals the path resolved without
-    // extension; null for the empty path.
+    // The first registered document, opening or listed, whose file path
+    // equals the path resolved without extension; null for the empty path.
     QVDocument* GetDocumentByFilePath(AKFilePath const& path) const;
-    // The IDs of the registered documents in list order (cached until the
-    // list changes).
+    // The IDs of the listed documents in list order (cached until the
+    // listed documents change).
     ATArray<QVDocumentID> const& GetDocumentIDs() const;
+    // Whether the document is listed: registered, its new or open over.
+    bool IsListed(QVDocument const* document) const;
+    // Every registered document, those still opening included.
     ATArray<QVDocument*> const& GetDocuments() const { return mDocuments; }
     unsigned int CountDocuments() const { return mDocuments.Count(); }
     bool IsDirectAccessOn() const { return mDirectAccess.load(std::memory_order_acquire); }
@@ -163,8 +183,9 @@ public:
     void Terminate();
     // Asks the documents to close, last first, until none is left (false)
     // or a close is cancelled (true, the earlier documents stay open). A
-    // close that leaves its document registered counts as cancelled. The
-    // answer is also written to `cancelled` when given.
+    // close that leaves its document registered counts as cancelled, and so
+    // does a document still opening, which is not asked. The answer is also
+    // written to `cancelled` when given.
     bool DoCloseAllDocuments(unsigned int flags, bool* cancelled);
 
     // The framed count of documents, then each document's log.
@@ -241,13 +262,17 @@ private:
     QVDocument* HoldDocument(QVDocumentID documentID, QVDocumentHoldCells::Cell** cell) const;
     // Message thread: until the withdrawn document's holds are dropped.
     void LowWaitForHolds(QVDocument const* document, QVDocumentHoldCells::Cell const* cell) const;
-    // Main thread: the registered document of that ID, by list walk.
-    QVDocument* LowFindInList(QVDocumentID documentID) const;
+    // Main thread (or under the list mutex): the document of that ID in
+    // `documents`, by walk.
+    static QVDocument* LowFindIn(ATArray<QVDocument*> const& documents, QVDocumentID documentID);
     void LowForgetCachedIDs() { mCachedIDs.Clear(); }
     // Audio thread, gate entered: mixes the block into the mix buffer.
     void LowMixBlock(unsigned long long frameCount, double start);
 
     ATArray<QVDocument*> mDocuments;
+    // The listed ones, in the order of mDocuments; only they are in the
+    // table and the hold cells.
+    ATArray<QVDocument*> mListed;
     QVDocumentIDTable mTable;
     std::atomic<bool> mDirectAccess{true};
     // Held by the message thread while it changes the list, and by readers

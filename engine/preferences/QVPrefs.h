@@ -13,8 +13,10 @@
 // them); SetupDefaults gives the defaults; LoadFromDefaultXmlFile replaces
 // them by the file "Orvel-Player-Prefs.plist" of the settings folder, or
 // writes that file when there is none; SaveToDefaultXmlFile writes it back
-// at shut-down. The shared instance starts with the defaults, so that code
-// running before the engine start reads usable values.
+// as soon as a change is confirmed (the host saves the shared instance when
+// HasChangesSinceSave, outside its dialogs) and at shut-down. The shared
+// instance starts with the defaults, so that code running before the engine
+// start reads usable values.
 //
 // Save tags: 0 and 1 are stored in the file; 2 and 3 are not (3 always start
 // from their defaults). Ranges are kept by CheckSettings, which every
@@ -106,6 +108,10 @@ public:
     // creating the folder when missing; refused (kAKErrorFileCantWrite) while
     // that file is one that could not be read.
     int SaveToDefaultXmlFile(bool onlyIfModified) const;
+    // Whether a setting changed since the settings folder's file was last
+    // loaded or saved (a failed save counts as saved: it is not tried again
+    // until the next change).
+    bool HasChangesSinceSave() const { return GetChangeStamp() != mSavedStamp; }
     // The path of the preferences file (empty before the standard folders
     // are known).
     static AKFilePath GetDefaultXmlFilePath();
@@ -340,6 +346,8 @@ private:
     QVPrefMemberArray mMembers;
     // The settings folder's file could not be read nor set aside.
     bool mDefaultFileUnread = false;
+    // The change stamp the settings folder's file was last loaded or saved at.
+    mutable unsigned int mSavedStamp = 0;
 
     bool mGeneralAppUseConsole;
     bool mGeneralNewDocAtStartup;

@@ -115,8 +115,11 @@ int QVPrefs::LoadFromDefaultXmlFile()
     if (AKFileUtils::FileExists(path)) {
         AKDictionary dictionary;
         int const status = dictionary.LoadFromXmlFile(path, true);
-        if (status == 0)
-            return ReadFromDictionary(dictionary);
+        if (status == 0) {
+            int const read = ReadFromDictionary(dictionary);
+            mSavedStamp = GetChangeStamp();
+            return read;
+        }
         // Never saved over: kept aside, and the current values written in
         // its place as on a first run.
         if (AKSetDamagedFileAside(path, "preferences file", status, "The default preferences are used") != 0) {
@@ -125,6 +128,7 @@ int QVPrefs::LoadFromDefaultXmlFile()
         }
     }
     CreateFolderChain(QVStandardFolders::GetStandardPath(kQVStandardFolderSettings));
+    mSavedStamp = GetChangeStamp();
     return SaveToXmlFile(path, false);
 }
 
@@ -132,6 +136,7 @@ int QVPrefs::SaveToDefaultXmlFile(bool onlyIfModified) const
 {
     if (onlyIfModified && !IsModified())
         return 0;
+    mSavedStamp = GetChangeStamp();
     AKFilePath const path = GetDefaultXmlFilePath();
     if (mDefaultFileUnread)
         return AKLogError(kAKErrorFileCantWrite, "The unreadable preferences file \"%s\" is not written over",

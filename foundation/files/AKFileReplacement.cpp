@@ -48,6 +48,7 @@
 
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKSettingsSaves.h"
+#include "foundation/files/AKSettingsWrites.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/files/internal/AKEarlierSaveCopy.h"
 #include "foundation/files/internal/AKSaveRecovery.h"
@@ -631,6 +632,9 @@ Settled SettleEarlierCopy(int target, bool writable, std::string const& copyPath
 
 int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size)
 {
+    // A settings file is written by the settings' own thread while it runs.
+    if (AKSettingsWrites::sShared.Take(path, data, size))
+        return 0;
     AKFileReplacement replacement;
     int status = replacement.Begin(path);
     if (status == 0)

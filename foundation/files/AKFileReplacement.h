@@ -41,7 +41,9 @@
 // though the file then already holds the new content.
 //
 // Failures of saves of the settings files are also noted for the person
-// (AKSettingsSaves.h).
+// (AKSettingsSaves.h). While the settings' writing thread runs, the content
+// of a settings file is handed to it and 0 returned at once; that thread
+// makes the save (AKSettingsWrites.h).
 int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size);
 
 // The system's reason (errno) of the last save through here that failed on

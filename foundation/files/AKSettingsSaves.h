@@ -14,8 +14,10 @@
 // saved (AKFileCheckCanReplace), so that the person learns of it before
 // changing anything.
 //
-// Main thread for the settings folder's files; saves of other files may
-// report from any thread, and are not looked at.
+// Main thread, and the settings' writing thread (AKSettingsWrites.h), for
+// the settings folder's files; saves of other files may report from any
+// thread, and are not looked at. The folder is set while no settings file is
+// being written.
 
 #include "foundation/files/AKFilePath.h"
 

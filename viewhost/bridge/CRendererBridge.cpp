@@ -211,7 +211,7 @@ void CRendererBridge::timerCallback()
                 repaint();
         });
     }
-    if (!fPanelDumpPath.empty() && isShowing())
+    if (!fPanelDumpPath.empty())
         WritePanelDumps();
     // Once a second: the view's costs change slowly and are read by people
     // and tests, not by frames.
@@ -238,6 +238,11 @@ void CRendererBridge::WritePanelDumps()
     PanelDumpState const state{fFramesDrawn, origin.x, origin.y, getHeight(),
                                handle != nullptr ? handle->getNativeHandle() : nullptr};
     if (fPanelDumpMade && state == fPanelDumpState)
+        return;
+    // Asked only once something changed: whether the window shows is a
+    // question to the X server, and the frame timer ticks sixty times a
+    // second.
+    if (!isShowing())
         return;
     fPanelDumpMade = true;
     fPanelDumpState = state;

@@ -260,6 +260,25 @@ AGPoint LSlatePlacementRevealCentre(AGRect const& box, LSlatePlacementRoom const
     return AGPoint{centre.x + middle.x - shown.x, centre.y + middle.y - shown.y};
 }
 
+AGRect LSlatePlacementRevealPart(AGRect const& box, AGRect const& lead, AGRect const& view, double gap)
+{
+    if (IsEmptyRect(view) || IsEmptyRect(box) || !IsFiniteRect(view) || !IsFiniteRect(box) || !IsFiniteRect(lead))
+        return box;
+    double const g = std::max(0.0, gap);
+    double const width = std::max(0.0, view.x2 - view.x1 - 2.0 * g);
+    double const height = std::max(0.0, view.y2 - view.y1 - 2.0 * g);
+    AGRect part = box;
+    if (box.x2 - box.x1 > width) {
+        part.x1 = std::clamp(lead.x1, box.x1, box.x2 - width);
+        part.x2 = part.x1 + width;
+    }
+    if (box.y2 - box.y1 > height) {
+        part.y2 = std::clamp(lead.y2, box.y1 + height, box.y2);
+        part.y1 = part.y2 - height;
+    }
+    return part;
+}
+
 AGSize LSlatePlacementFrameHalf(AGSize const& halfSize, double scale, double rotation)
 {
     double const c = std::fabs(std::cos(rotation));

@@ -45,6 +45,15 @@ bool LSlatePlacementCoversOther(AGPoint const& centre, AGSize const& half, LSlat
 // first slate's name is. The view's centre when there is no view.
 AGPoint LSlatePlacementRevealCentre(AGRect const& box, LSlatePlacementRoom const& room);
 
+// The part of a box (the frames of new slates) that the view shows when
+// the box is larger than the view (its size less the gap at each edge): a
+// rectangle of at most that size inside the box, its upper left corner on
+// that of the lead frame (the first slate's, where its name is) as far as
+// the box lets it, so that the view shows the lead slate and those beside
+// and below it, never an empty corner of the box. The box itself when it
+// fits.
+AGRect LSlatePlacementRevealPart(AGRect const& box, AGRect const& lead, AGRect const& view, double gap);
+
 // The part of a turned view where upright slates are seen whole: the
 // largest rectangle of the view's proportions, upright on the layer and
 // centred as the view is, that lies inside the viewed bounds turned by the

@@ -29,15 +29,26 @@ constexpr int kEndianLittle = 1;
 constexpr int kEndianBig = 2;
 constexpr int kEndianCpu = 3;
 
+// A C stream opened for reading, for the virtual I/O below: its length is
+// measured once and kept (libsndfile asks for it again and again while it
+// reads a header, and each measure seeks away from what the stream holds
+// read).
+struct TStream {
+    FILE* file = nullptr;
+    long long length = -1;
+    bool measured = false;
+};
+
 long long ToOffset(FILE* stream)
 {
     off_t const position = ftello(stream);
     return position < 0 ? -1 : static_cast<long long>(position);
 }
 
-sf_count_t StreamLength(void* userData)
+// The position after a seek to the end, the previous position restored;
+// -1 on any failure.
+long long MeasureLength(FILE* stream)
 {
-    FILE* stream = static_cast<FILE*>(userData);
     off_t const saved = ftello(stream);
     if (saved < 0 || fseeko(stream, 0, SEEK_END) != 0)
         return -1;
@@ -47,9 +58,21 @@ sf_count_t StreamLength(void* userData)
     return length;
 }
 
+FILE* FileOf(void* userData) { return static_cast<TStream*>(userData)->file; }
+
+sf_count_t StreamLength(void* userData)
+{
+    auto* const stream = static_cast<TStream*>(userData);
+    if (!stream->measured) {
+        stream->length = MeasureLength(stream->file);
+        stream->measured = stream->length >= 0;
+    }
+    return stream->length;
+}
+
 sf_count_t StreamSeek(sf_count_t offset, int whence, void* userData)
 {
-    FILE* stream = static_cast<FILE*>(userData);
+    FILE* const stream = FileOf(userData);
     if (fseeko(stream, static_cast<off_t>(offset), whence) != 0)
         return -1;
     return ToOffset(stream);
@@ -59,12 +82,19 @@ sf_count_t StreamRead(void* destination, sf_count_t count, void* userData)
 {
     if (count <= 0)
         return 0;
-    return static_cast<sf_count_t>(fread(destination, 1, static_cast<size_t>(count), static_cast<FILE*>(userData)));
+    return static_cast<sf_count_t>(fread(destination, 1, static_cast<size_t>(count), FileOf(userData)));
 }
 
 sf_count_t StreamWrite(void const*, sf_count_t, void*) { return -1; }
 
-sf_count_t StreamTell(void* userData) { return ToOffset(static_cast<FILE*>(userData)); }
+sf_count_t StreamTell(void* userData) { return ToOffset(FileOf(userData)); }
+
+// Virtual I/O over a TStream; writing is refused.
+SF_VIRTUAL_IO* StreamIO()
+{
+    static SF_VIRTUAL_IO sIO = {StreamLength, StreamSeek, StreamRead, StreamWrite, StreamTell};
+    return &sIO;
+}
 
 }  // namespace
 
@@ -175,29 +205,24 @@ bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format)
     return true;
 }
 
-SF_VIRTUAL_IO* QVSndFileStreamIO()
-{
-    static SF_VIRTUAL_IO sIO = {StreamLength, StreamSeek, StreamRead, StreamWrite, StreamTell};
-    return &sIO;
-}
-
 int QVSndFileMeasureRawDataOffset(char const* systemPath, unsigned long long frames, unsigned long long frameBytes)
 {
-    FILE* stream = fopen(systemPath, "rb");
-    if (stream == nullptr)
+    TStream stream;
+    stream.file = fopen(systemPath, "rb");
+    if (stream.file == nullptr)
         return -1;
     long long offset = -1;
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
-    SNDFILE* handle = sf_open_virtual(QVSndFileStreamIO(), SFM_READ, &info, stream);
+    SNDFILE* handle = sf_open_virtual(StreamIO(), SFM_READ, &info, &stream);
     if (handle != nullptr) {
         // libsndfile leaves its stream on the first sample of the frame it seeked to.
         if (sf_seek(handle, 0, SEEK_SET) == 0)
-            offset = ToOffset(stream);
+            offset = ToOffset(stream.file);
         sf_close(handle);
     }
-    long long const length = offset >= 0 ? StreamLength(stream) : -1;
-    fclose(stream);
+    long long const length = offset >= 0 ? StreamLength(&stream) : -1;
+    fclose(stream.file);
     if (offset < 0 || offset > INT_MAX || length < offset || frameBytes == 0 ||
         frames > static_cast<unsigned long long>(length - offset) / frameBytes)
         return -1;

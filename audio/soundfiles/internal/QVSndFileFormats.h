@@ -2,7 +2,7 @@
 
 // What the libsndfile reader and writer share: the format words of
 // libsndfile's major types, the raw sample layouts of its sub-types, and the
-// virtual I/O callbacks over a C stream that measure where raw samples start.
+// measure of where raw samples start (over virtual I/O on a C stream).
 
 #include "audio/format/QVAudioFormat.h"
 #include "audio/format/QVAudioInfo.h"
@@ -30,10 +30,6 @@ QVAudioPCMInfo QVSndFileGetRawPCMInfo(int format);
 // AIFF and FLAC keep signed 8-bit), endian field from its byte-order flag. False for an
 // invalid description or any part that cannot be made.
 bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format);
-
-// Virtual I/O over a C stream (the user data is the FILE*); writing is
-// refused.
-SF_VIRTUAL_IO* QVSndFileStreamIO();
 
 // The byte offset of the first sample of a file, as libsndfile positions its
 // stream once seeked to frame 0; -1 when it cannot be measured, does not fit

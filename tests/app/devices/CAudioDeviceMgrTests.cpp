@@ -565,7 +565,9 @@ TEST_F(DeviceGlueWithEngineTest, MidiReachesTheActiveDocumentsHandlerAndIsDroppe
     input.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 60, 0.5f));
     EXPECT_TRUE(heard.documents.empty());
 
+    // Made whole and listed, as the shared manager's documents list themselves.
     ASSERT_EQ(mDocument->OnDocumentNew(AKString("Ramp"), 0, false), 0);
+    mDocuments.ListDocument(mDocument.get());
     mDocuments.SetActiveDocument(mDocument.get());
     input.handleIncomingMidiMessage(nullptr, juce::MidiMessage::controllerEvent(2, 7, 100));
     ASSERT_EQ(heard.documents.size(), 1u);

@@ -3,8 +3,9 @@
 // many sequences at once through a door that makes them, each over a sound
 // of its own, while the window shows a few. The table's rows are the doors:
 // the open of a document, New Sequences With Sounds and a drop of many
-// files, the paste of a copy of every sequence and the undo of their
-// delete (Select All chooses only with the inspector open, as for a person).
+// files, the paste of a copy of every sequence, their duplicate and the
+// undo of their delete (Select All chooses only with the inspector open,
+// as for a person).
 //
 // For each door, the same is done with ten sequences first, then with many:
 // the slates built and the waveform tiles drawn stay within what the window
@@ -17,6 +18,12 @@
 // still reads the document and builds its objects on that thread, and the
 // other doors make and refresh their slates there, for seconds at 2,000).
 //
+// Whatever the door, the view after it shows some of the sequences, with
+// many no fewer than with ten (it is never left on empty layer while they
+// stand elsewhere), and the document saved then holds every one of them;
+// the slates of new sequences lie inside the layer's area (where a person
+// can reach them), none held at the area's edge on another.
+//
 // ORVEL_TEST_MANY_SLATES sets the many: 2,000 by default, 300 in a build
 // under the address sanitizer, where the program runs several times slower
 // (the suite stays within minutes; the layer's own tests make more slates
@@ -27,6 +34,7 @@
 #include "tests/app/support/XdndDragSource.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tests/support/SanitizedBuild.h"
+#include "widgets/geometry/LGeoPlace.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +45,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -139,7 +149,7 @@ std::string Describe(Measure const& m)
     return text.str();
 }
 
-enum class Door { Open, NewSequencesWithSounds, Drop, Paste, UndoOfDelete };
+enum class Door { Open, NewSequencesWithSounds, Drop, Paste, Duplicate, UndoOfDelete };
 
 struct DoorCase {
     char const* name;
@@ -178,7 +188,10 @@ protected:
 
     // A document of `count` sequences, each over a sound of its own, their
     // slates side by side in one row from the view's left edge on (the
-    // view shows the layer at scale 1); with none, an empty document.
+    // view shows the layer at scale 1); with none, an empty document. A
+    // long row runs past the layer's area: the program holds those slates
+    // at its edge, one on another, as it would those of a document written
+    // elsewhere.
     void SaveRowDocument(std::string const& title, int count)
     {
         mMix = std::make_unique<MixDocument>();
@@ -207,7 +220,9 @@ protected:
     {
         std::string const title = "Many" + std::to_string(count);
         bool const fromDocument = door == Door::Open || door == Door::UndoOfDelete;
-        int const inDocument = fromDocument ? count : door == Door::Paste ? count / 2 : 0;
+        bool const copies = door == Door::Paste || door == Door::Duplicate;
+        int const inDocument = fromDocument ? count : copies ? count / 2 : 0;
+        mOwn = inDocument;
         SaveRowDocument(title, inDocument);
         std::vector<fs::path> loose;
         if (door == Door::NewSequencesWithSounds || door == Door::Drop)
@@ -221,8 +236,8 @@ protected:
         // program's start.
         mDoorFrom = door == Door::Open ? 0 : mProgram.Output().size();
         unsigned int const made = static_cast<unsigned int>(count);
-        // A paste's copies play the sounds of their originals.
-        unsigned int const sounds = door == Door::Paste ? unsigned(inDocument) : made;
+        // Copies play the sounds of their originals.
+        unsigned int const sounds = copies ? unsigned(inDocument) : made;
         char last[32];
         std::snprintf(last, sizeof last, "S%05d.wav", count - 1);
         switch (door) {
@@ -268,6 +283,9 @@ protected:
         case Door::Paste:
             ASSERT_NO_FATAL_FAILURE(SelectAllAnd("ctrl+c", "Copy"));
             TypeKeys("ctrl+v");
+            break;
+        case Door::Duplicate:
+            ASSERT_NO_FATAL_FAILURE(SelectAllAnd("ctrl+d", "Duplicate"));
             break;
         case Door::UndoOfDelete:
             ASSERT_NO_FATAL_FAILURE(SelectAllAnd("Delete", "Delete"));
@@ -365,6 +383,66 @@ protected:
         return m;
     }
 
+    // The view shows some of the sequences, and the document saved now
+    // holds `count` of them. When none is the document's own (whose slates
+    // a long row stored past the layer's area), each slate lies inside that
+    // area, none on the centre of another.
+    void ExpectShownAndSaved(Measure const& m, int count, bool allPlaced)
+    {
+        EXPECT_GT(m.costs.shown, 0u) << "the view shows none of its " << m.costs.slates << " sequences";
+        EXPECT_GT(m.costs.built, 0u);
+        struct Slate {
+            double x, y, hw, hh;
+        };
+        std::vector<Slate> slates;
+        auto const look = [&](AKDictionary const& file) {
+            slates.clear();
+            LookAtSequences(file.GetValue(AKString("Objects")), [&](AKDictionary const& sequence) {
+                double x = 0.0, y = 0.0, w = 0.0, h = 0.0, scale = 1.0;
+                AKValueGetasFloat64(sequence.GetValue(AKString("UIPeer.Slate.PosX")), &x, false);
+                AKValueGetasFloat64(sequence.GetValue(AKString("UIPeer.Slate.PosY")), &y, false);
+                AKValueGetasFloat64(sequence.GetValue(AKString("UIPeer.Slate.SizeW")), &w, false);
+                AKValueGetasFloat64(sequence.GetValue(AKString("UIPeer.Slate.SizeH")), &h, false);
+                AKValueGetasFloat64(sequence.GetValue(AKString("UIPeer.Slate.Scale")), &scale, false);
+                slates.push_back(Slate{x, y, 0.5 * w * scale, 0.5 * h * scale});
+            });
+            return slates.size() == std::size_t(count);
+        };
+        AKDictionary file;
+        ASSERT_TRUE(SaveAndRead(look, &file)) << slates.size() << " sequences saved of " << count;
+        if (!allPlaced)
+            return;
+        int outside = 0;
+        int onAnother = 0;
+        std::set<std::pair<double, double>> centres;
+        for (Slate const& s : slates) {
+            if (s.x - s.hw < -0.5 || s.x + s.hw > kLGeoLayerSize + 0.5 || s.y - s.hh < -0.5 ||
+                s.y + s.hh > kLGeoLayerSize + 0.5)
+                ++outside;
+            if (!centres.insert({s.x, s.y}).second)
+                ++onAnother;
+        }
+        EXPECT_EQ(outside, 0) << "slates reaching past the layer's area";
+        EXPECT_EQ(onAnother, 0) << "slates on the centre of another";
+    }
+
+    // Hands `take` each sequence ("Class" "sequenc") of a saved document's
+    // objects.
+    static void LookAtSequences(AKValue const& value, std::function<void(AKDictionary const&)> const& take)
+    {
+        if (value.IsAKDictionary()) {
+            AKDictionary const& dictionary = AKValueGetasAKDictionary(value);
+            AKString kind;
+            if (AKValueGetasAKString(dictionary.GetValue(AKString("Class")), &kind) && kind.StdString() == "sequenc")
+                take(dictionary);
+            for (auto const& entry : dictionary.Entries())
+                LookAtSequences(entry.second, take);
+        } else if (value.IsAKValueArray()) {
+            for (AKValue const& item : AKValueGetasAKValueArray(value))
+                LookAtSequences(item, take);
+        }
+    }
+
     // Ctrl+Q, its question about the changes the door made answered "Don't
     // Save"; then nothing the test started is left running.
     void QuitWithoutSaving()
@@ -381,6 +459,8 @@ protected:
 
     std::vector<QVProvider*> mSounds;
     std::size_t mDoorFrom = 0;
+    // How many of the sequences are the document's own.
+    int mOwn = 0;
 };
 
 TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
@@ -392,6 +472,7 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
     if (IsSkipped() || HasFatalFailure())
         return;
     Measure const few = MeasureStill();
+    ExpectShownAndSaved(few, 10, mOwn == 0);
     QuitWithoutSaving();
 
     MakeThroughDoor(door, many);
@@ -418,6 +499,10 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
         EXPECT_LE(lots.idleShare, 2.0 * few.idleShare) << both;
     if (lots.held > kMostDoorHoldSeconds)
         std::cout << "[ holds ] " << GetParam().name << "\n" << HoldsLogged() << std::endl;
+    ExpectShownAndSaved(lots, many, mOwn == 0);
+    // Many placed leave the view no emptier than ten: it moved to where
+    // they stand.
+    EXPECT_GE(lots.costs.shown, few.costs.shown) << both << "\n" << ProgramHarness::Tail(mOutput);
     QuitWithoutSaving();
 }
 
@@ -425,6 +510,7 @@ INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerManySlates,
                          ::testing::Values(DoorCase{"Open", Door::Open},
                                            DoorCase{"NewSequencesWithSounds", Door::NewSequencesWithSounds},
                                            DoorCase{"Drop", Door::Drop}, DoorCase{"Paste", Door::Paste},
+                                           DoorCase{"Duplicate", Door::Duplicate},
                                            DoorCase{"UndoOfDelete", Door::UndoOfDelete}),
                          [](::testing::TestParamInfo<DoorCase> const& info) { return std::string(info.param.name); });
 

@@ -9,6 +9,7 @@
 // the program live, nothing lost. One program serves every door that
 // leaves it running; the end requests end theirs.
 
+#include "app/shell/CAppLookAndFeel.h"
 #include "tests/app/support/ProgramOscSession.h"
 #include "tests/app/support/XdndDragSource.h"
 #include "tests/app/support/ZenityStandIn.h"
@@ -121,17 +122,45 @@ protected:
         EXPECT_GT(views, output.rfind("Document Open:\"Large.qvd\"")) << "held in an earlier open";
     }
 
-    // Waits until the program has handled the X events sent before: the
-    // progress window's Cancel, hovered after them, shows it. The pointer
-    // then leaves it for the window beside it, which Cancel shows too.
+    // The brightness of Cancel's face in a grab of it: a column inside the
+    // ring of the keys, left of the text. The pointer over Cancel darkens
+    // its face by a tenth; the ring, which comes and goes with the keys,
+    // tints it without darkening it.
+    int FaceBrightness(std::vector<uint32_t> const& pixels) const
+    {
+        int const column = kCAppFocusRingInset + kCAppFocusRingThickness + 2;
+        int const width = mCancel.rect.width, height = mCancel.rect.height;
+        int sum = 0;
+        for (int row = height / 4; row < height * 3 / 4; ++row) {
+            uint32_t const p =
+                pixels.size() == static_cast<std::size_t>(width * height) ? pixels[row * width + column] : 0;
+            sum += static_cast<int>(std::max({(p >> 16) & 255u, (p >> 8) & 255u, p & 255u}));
+        }
+        return sum;
+    }
+
+    // Waits until the program has handled the X events sent before: Cancel,
+    // hovered after them, shows it, and shows it no more once the pointer
+    // has left it for the progress window's background. The keys may come
+    // back to the progress window meanwhile (another of the program's
+    // windows held them: a door's keys, a click), through the window manager
+    // and as late as a loaded machine makes it: the ring they bring is no
+    // sign of the pointer.
     void WaitUntilHandled()
     {
-        std::vector<uint32_t> const before = GrabRegion(mCancel.rect);
+        int const away = FaceBrightness(GrabRegion(mCancel.rect));
+        // Half the darkening of the pointer over it, on each pixel read.
+        int const margin = 12 * (mCancel.rect.height * 3 / 4 - mCancel.rect.height / 4);
         MovePointerTo(mCancel.rect.CentreX(), mCancel.rect.CentreY());
-        ASSERT_TRUE(WaitForRegionChange(mCancel.rect, before, 60s)) << "Cancel does not show the pointer over it";
-        std::vector<uint32_t> const hovered = GrabRegion(mCancel.rect);
+        bool const over = WaitNudging([&] { return FaceBrightness(GrabRegion(mCancel.rect)) < away - margin; }, 60s);
+        if (!over)
+            SaveSnapshot("open-doors-cancel-not-hovered.png");
+        ASSERT_TRUE(over) << "Cancel does not show the pointer over it";
         MovePointerTo(mCancel.rect.x - 8, mCancel.rect.CentreY());
-        ASSERT_TRUE(WaitForRegionChange(mCancel.rect, hovered, 60s)) << "Cancel still shows the pointer";
+        bool const left = WaitNudging([&] { return FaceBrightness(GrabRegion(mCancel.rect)) > away - margin; }, 60s);
+        if (!left)
+            SaveSnapshot("open-doors-cancel-still-hovered.png");
+        ASSERT_TRUE(left) << "Cancel still shows the pointer";
     }
 
     // The open still waits at its hold, its progress shown.

@@ -1,6 +1,6 @@
-// Settings are on disk as soon as they are confirmed: a setting taken with
+// Settings are on disk soon after they are confirmed: a setting taken with
 // "Ok" in the preferences and the document just opened in the recent list
-// are kept by a program killed at once afterwards (a crash, a power cut),
+// are kept by a program killed once they are written (a crash, a power cut),
 // without a quit that would have saved them. So is what "Ok" confirms in
 // each dialog that changes a settings file: a plug-in search folder added
 // (the preferences file), a custom player removed (the custom players
@@ -163,6 +163,16 @@ protected:
         return ::testing::AssertionFailure() << *removed << " was not removed:\n" << ComponentsText();
     }
 
+    // Killed once the file no longer holds what it held before the change:
+    // the settings are written on a thread of their own, soon after "Ok",
+    // without holding the windows; the kill then leaves what is on disk.
+    void KillOnceWritten(fs::path const& file, std::string const& before)
+    {
+        EXPECT_TRUE(WaitNudging([&] { return ProgramHarness::ReadText(file) != before; }, 30s))
+            << "the change is not written to " << file;
+        mProgram.Kill();
+    }
+
     // "Ok" of the front dialog until its window closes.
     ::testing::AssertionResult ConfirmWithOk(std::string const& title)
     {
@@ -190,7 +200,10 @@ TEST_F(OrvelPlayerSettingsKept, APreferenceTakenWithOkAndTheRecentDocumentSurviv
     // "Enable Application Console" ticked on "Advanced", taken with "Ok".
     ASSERT_TRUE(TickAdvancedSwitchWithOk());
 
-    // Killed at once: what is on disk is all there is.
+    // Killed once written: what is on disk is all there is.
+    EXPECT_TRUE(WaitNudging(
+        [&] { return SavedBoolean(ProgramHarness::ReadText(preferences), "AppUseConsole") == "true"; }, 30s))
+        << "the setting confirmed with Ok is not written";
     mProgram.Kill();
     EXPECT_EQ(SavedBoolean(ProgramHarness::ReadText(preferences), "AppUseConsole"), "true")
         << "the setting confirmed with Ok is lost:\n"
@@ -250,9 +263,10 @@ TEST_F(OrvelPlayerSettingsKept, APluginSearchFolderConfirmedWithOkSurvivesAKill)
         30s))
         << "the folder " << chosen << " was not added:\n"
         << ComponentsText();
+    std::string const before = ProgramHarness::ReadText(ProgramHarness::PreferencesPath(mHome));
     ASSERT_TRUE(ConfirmWithOk("Plugins Search Paths"));
 
-    mProgram.Kill();
+    KillOnceWritten(ProgramHarness::PreferencesPath(mHome), before);
     QVPrefs saved;
     ASSERT_EQ(saved.LoadFromXmlFile(AKFilePath(ProgramHarness::PreferencesPath(mHome).c_str())), 0);
     std::vector<std::string> paths;
@@ -289,9 +303,10 @@ TEST_F(OrvelPlayerSettingsKept, ACustomPlayerRemovedWithOkStaysRemovedAfterAKill
     ASSERT_TRUE(RemoveFirstRow(&removed));
     ASSERT_TRUE(removed == "Alpha" || removed == "Beta") << removed;
     std::string const other = removed == "Alpha" ? "Beta" : "Alpha";
+    std::string const before = ProgramHarness::ReadText(file);
     ASSERT_TRUE(ConfirmWithOk("Custom Players"));
 
-    mProgram.Kill();
+    KillOnceWritten(file, before);
     AKTreeSelModelMgr saved;
     ASSERT_EQ(saved.LoadFromXmlFile(AKFilePath(file.c_str())), 0);
     std::vector<std::string> names;
@@ -327,9 +342,10 @@ TEST_F(OrvelPlayerSettingsKept, APluginPresetRemovedWithOkStaysRemovedAfterAKill
     ASSERT_TRUE(RemoveFirstRow(&removed));
     ASSERT_TRUE(removed == "Warm" || removed == "Bright") << removed;
     std::string const other = removed == "Warm" ? "Bright" : "Warm";
+    std::string const before = ProgramHarness::ReadText(file);
     ASSERT_TRUE(ConfirmWithOk("Plugins Preset"));
 
-    mProgram.Kill();
+    KillOnceWritten(file, before);
     QVPluginPresetMgr saved;
     ASSERT_EQ(saved.LoadFromBinFile(AKFilePath(file.c_str())), 0);
     AKStringArray names;
@@ -356,9 +372,10 @@ TEST_F(OrvelPlayerSettingsKept, APluginRemovedFromTheKnownListWithOkStaysRemoved
     std::string row;
     ASSERT_TRUE(SelectFirstRow("TableListBox", &row));
     XDoTool("key --clearmodifiers Delete");
+    std::string const before = ProgramHarness::ReadText(Settings("Orvel-Player-Caches.xml"));
     ASSERT_TRUE(ConfirmWithOk("Audio Plugins"));
 
-    mProgram.Kill();
+    KillOnceWritten(Settings("Orvel-Player-Caches.xml"), before);
     std::vector<std::string> const known = KnownPlugins();
     EXPECT_EQ(known.size(), 1u) << "the known list confirmed with Ok is lost";
     for (std::string const& name : known)

@@ -15,6 +15,7 @@
 #include "app/plugins/CPluginWindowView.h"
 #include "app/shell/CAppResources.h"
 #include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
 #include "engine/services/QVEngineServices.h"
 #include "engine/objects/QVObjectPlayable.h"
@@ -274,6 +275,8 @@ protected:
             mIDs[i] = Playable(i)->GetPluginInstance()->GetInstanceID();
         }
         ASSERT_TRUE(Playable(4)->AttachPlugin(kForeignUID));
+        // Built by hand: listed as an open document once built.
+        QVDocumentMgr::sShared.ListDocument(mDocument.get());
     }
     void TearDown() override
     {

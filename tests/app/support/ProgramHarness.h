@@ -167,6 +167,12 @@ inline std::map<std::string, std::string> Environment(std::filesystem::path cons
     leakOptions += std::string(leakOptions.empty() ? "" : ":") + "symbolize=0";
     if (environment.count("JUCE_FONT_PATH") == 0 && !ToolkitFontFolders().empty())
         environment["JUCE_FONT_PATH"] = ToolkitFontFolders();
+    // The graphics library's compiled shaders are kept beside the test
+    // programs for every start of the build's tests, as a person's home
+    // keeps them from one start to the next: each test's home is new, and
+    // each start compiled them all again.
+    if (environment.count("MESA_SHADER_CACHE_DIR") == 0)
+        environment["MESA_SHADER_CACHE_DIR"] = BuiltFile("mesa-shader-cache");
     if (!display.empty())
         environment["DISPLAY"] = display;
     return environment;

@@ -24,7 +24,11 @@ public:
 private:
     // Registered before the hold is taken, removed after it is dropped.
     struct Entry {
-        explicit Entry(QVDocument* held) : document(held) { documents.AddDocument(held); }
+        explicit Entry(QVDocument* held) : document(held)
+        {
+            documents.AddDocument(held);
+            documents.ListDocument(held);
+        }
         ~Entry() { documents.RemoveDocument(document); }
         QVDocumentID ID() const { return document != nullptr ? document->GetDocumentID() : kQVNullDocumentID; }
 

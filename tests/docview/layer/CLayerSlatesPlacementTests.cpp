@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -49,6 +50,19 @@ struct GridFixture {
 };
 
 bool Overlap(AGRect const& a, AGRect const& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
+
+// The pairs of frames, one of them new, that cover each other.
+int CountCovering(std::vector<AGRect> const& made, std::map<AKNodeID, AGRect> const& before)
+{
+    int covering = 0;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        for (std::size_t j = i + 1; j < made.size(); ++j)
+            covering += Overlap(made[i], made[j]) ? 1 : 0;
+        for (auto const& [id, frame] : before)
+            covering += Overlap(made[i], frame) ? 1 : 0;
+    }
+    return covering;
+}
 
 bool Inside(AGRect const& inner, AGRect const& outer)
 {
@@ -281,14 +295,73 @@ TEST_F(CLayerSlatesPlacementTest, MoreNewSequencesThanTheLayerHoldsAcrossStandAp
             made.push_back(frame);
         }
     }
-    int covering = 0;
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        for (std::size_t j = i + 1; j < made.size(); ++j)
-            covering += Overlap(made[i], made[j]) ? 1 : 0;
-        for (auto const& [id, frame] : before)
-            covering += Overlap(made[i], frame) ? 1 : 0;
-    }
+    int const covering = CountCovering(made, before);
     EXPECT_EQ(covering, 0) << "pairs of slates, one of them new, covering each other";
+}
+
+// Copies of every slate of the grid cannot keep the grid's arrangement
+// beside it without covering it: they stand together as the slates of one
+// command, inside the layer, covering no other slate and each other not,
+// and the view shows the first of them whole, with the next ones beside
+// and below it. Two copies of a slate pasted apart keep theirs.
+TEST_F(CLayerSlatesPlacementTest, APasteOfManyCopiesStandsTogetherInsideTheLayerAndInView)
+{
+    std::vector<AKObject*> all(doc.sequences.begin(), doc.sequences.end());
+    QVGandlerParam copy = Param(all);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditCopy(copy, nullptr), 0);
+    std::map<AKNodeID, AGRect> const before = Frames();
+    QVGandlerParam paste = Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditPaste(paste, nullptr), 0);
+    Settle();
+    std::map<AKNodeID, AGRect> const after = Frames();
+    ASSERT_EQ(after.size(), 2 * before.size());
+    AGRect const area{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
+    AGRect const view = Layer()->GetCurrentViewedBounds();
+    std::vector<AGRect> made;
+    AGRect box = kAGNullRect;
+    for (auto const& [id, frame] : after) {
+        auto const old = before.find(id);
+        if (old != before.end()) {
+            EXPECT_EQ(frame, old->second) << "a slate there was moved";
+            continue;
+        }
+        EXPECT_TRUE(Inside(frame, area)) << "copy " << Text(frame) << " out of the layer";
+        box = made.empty() ? frame
+                           : AGRect{std::min(box.x1, frame.x1), std::min(box.y1, frame.y1), std::max(box.x2, frame.x2),
+                                    std::max(box.y2, frame.y2)};
+        made.push_back(frame);
+    }
+    int const covering = CountCovering(made, before);
+    EXPECT_EQ(covering, 0) << "pairs of slates, one of them a copy, covering each other";
+    // Together: the copies' box holds little more than their own frames.
+    double const cells = static_cast<double>(made.size()) * (mPitch.width + 2.0 * kCLayerNewSlateGap) *
+                         (mPitch.height + 2.0 * kCLayerNewSlateGap);
+    EXPECT_LE((box.x2 - box.x1) * (box.y2 - box.y1), 2.0 * cells) << "the copies scattered over " << Text(box);
+    std::size_t const seen = static_cast<std::size_t>(
+        std::count_if(made.begin(), made.end(), [&](AGRect const& frame) { return Inside(frame, view); }));
+    EXPECT_GT(seen, 1u) << "the view " << Text(view) << " shows no copy whole of those in " << Text(box);
+
+    // Copies of two slates side by side at the grid's bottom edge keep
+    // their arrangement: one move of both finds room below it.
+    ASSERT_NO_FATAL_FAILURE(UndoBackTo(before.size()));
+    AKObject* const first = doc.sequences.front();
+    AKObject* const last = doc.sequences[1];
+    QVGandlerParam copyTwo = Param({first, last});
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditCopy(copyTwo, nullptr), 0);
+    QVGandlerParam pasteTwo = Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditPaste(pasteTwo, nullptr), 0);
+    Settle();
+    std::map<AKNodeID, AGRect> const two = Frames();
+    std::vector<AGRect> copies;
+    for (auto const& [id, frame] : two)
+        if (before.count(id) == 0)
+            copies.push_back(frame);
+    ASSERT_EQ(copies.size(), 2u);
+    AGRect const a = before.at(first->GetID());
+    AGRect const b = before.at(last->GetID());
+    EXPECT_NEAR(copies[1].x1 - copies[0].x1, b.x1 - a.x1, 1e-6)
+        << "copies " << Text(copies[0]) << ", " << Text(copies[1]) << " of " << Text(a) << ", " << Text(b);
+    EXPECT_NEAR(copies[1].y1 - copies[0].y1, b.y1 - a.y1, 1e-6);
 }
 
 TEST_F(CLayerSlatesPlacementTest, ARedoneDuplicateComesBackWhereItWasPlaced)

@@ -110,16 +110,35 @@ protected:
             built += slate->IsSlateContentBuilt() ? 1 : 0;
         return built;
     }
+    // The panels under the slate's content panel, however deep.
+    static unsigned int PanelsUnder(LPanel const* panel)
+    {
+        unsigned int count = 0;
+        for (LPanel const* child : panel->GetChildren())
+            count += 1 + PanelsUnder(child);
+        return count;
+    }
     // Every slate built is one the last frame saw, and every one unseen
-    // keeps its watchers asleep; answers how many were seen.
+    // keeps its watchers asleep and holds no panel under its content (no
+    // title, rulebar or inspector tabs: thousands of them out of sight
+    // would cost as many panels); answers how many were seen.
     unsigned int ExpectBuiltOnlyWhereSeen() const
     {
         unsigned int seen = 0;
         for (CSlateSequence const* slate : Layer()->GetSequenceSlates()) {
             seen += slate->IsSlateSeen() ? 1 : 0;
             EXPECT_EQ(slate->IsSlateContentBuilt(), slate->IsSlateSeen()) << slate->GetObjectID();
+            auto const* panel = dynamic_cast<CPanelSeqMain const*>(slate->GetChildren()[0]);
+            if (panel == nullptr) {
+                ADD_FAILURE() << "no sequence panel in slate " << slate->GetObjectID();
+                continue;
+            }
             if (!slate->IsSlateSeen()) {
                 EXPECT_TRUE(slate->IsWatcherAsleep()) << slate->GetObjectID();
+                EXPECT_EQ(PanelsUnder(panel), 0u) << slate->GetObjectID();
+            } else {
+                EXPECT_NE(panel->GetTitleHandle(), nullptr) << slate->GetObjectID();
+                EXPECT_NE(panel->GetRulebar(), nullptr) << slate->GetObjectID();
             }
         }
         return seen;

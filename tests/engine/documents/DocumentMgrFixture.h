@@ -42,8 +42,15 @@ protected:
         FakeAudioSource::NextLevel() = level;
         mDocuments.push_back(std::make_unique<QVDocument>(1, flags));
         if (add)
-            mMgr.AddDocument(mDocuments.back().get());
+            Register(mDocuments.back().get());
         return mDocuments.back().get();
+    }
+
+    // Registered and listed, as a document whose new or open has succeeded.
+    void Register(QVDocument* document)
+    {
+        mMgr.AddDocument(document);
+        mMgr.ListDocument(document);
     }
 
     QVDocumentMgr mMgr;

@@ -49,12 +49,12 @@ TEST_F(QVDocumentMgrTest, HoldsFindRegisteredDocumentsOnlyAndAllocateNothing)
     // after another, each held while registered.
     for (int i = 0; i < 200; ++i) {
         QVDocument* const passing = NewDocument(0, kPrivateRealTime, false);
-        mMgr.AddDocument(passing);
+        Register(passing);
         EXPECT_EQ(QVDocumentHold(passing->GetDocumentID(), mMgr).Get(), passing);
         mMgr.RemoveDocument(passing);
         EXPECT_EQ(QVDocumentHold(passing->GetDocumentID(), mMgr).Get(), nullptr);
     }
-    mMgr.AddDocument(a);
+    Register(a);
     EXPECT_EQ(QVDocumentHold(a->GetDocumentID(), mMgr).Get(), a);
 }
 

@@ -107,6 +107,55 @@ TEST(QVDocumentIDTableTest, GrowsWithNullsAndRefusesIDsBeyondItsLimit)
     EXPECT_EQ(table.Get(3), nullptr);
 }
 
+// A document registered as it is made but whose new or open has not ended
+// is no open document for any other actor: the ID list leaves it out, and
+// look-ups by ID and name and holds find nothing (beyond the table: the
+// next test). The file it is opened from is taken all the same, and the
+// manager's own work (the whole list, the mix, the closes) sees it. Once
+// listed it is there under the ID it had, in registration order.
+TEST_F(QVDocumentMgrTest, ADocumentStillOpeningIsRegisteredButNeitherListedFoundNorHeld)
+{
+    QVDocument* const before = NewDocument(0);
+    ASSERT_EQ(before->OnDocumentNew(AKString("Before"), 0, false), 0);
+    ASSERT_EQ(mMgr.SetActiveDocument(before), before->GetDocumentID());
+    QVDocument* const opening = NewDocument(0, kPrivateRealTime, false);
+    mMgr.AddDocument(opening);
+    opening->SetDocumentFilePath(AKFilePath("/shows/Opening.qvd"));
+    QVDocumentID const id = opening->GetDocumentID();
+    QVDocument* const after = NewDocument(0);
+
+    EXPECT_EQ(IDsOf(mMgr.GetDocumentIDs()),
+              (std::vector<QVDocumentID>{before->GetDocumentID(), after->GetDocumentID()}));
+    EXPECT_FALSE(mMgr.IsListed(opening));
+    EXPECT_EQ(mMgr.GetDocumentByID(id), nullptr);
+    EXPECT_EQ(QVDocumentHold(id, mMgr).Get(), nullptr);
+    EXPECT_EQ(mMgr.GetDocumentByName("Opening"), nullptr);
+    EXPECT_EQ(mMgr.SetActiveDocument(opening), before->GetDocumentID());
+    EXPECT_EQ(mMgr.GetDocumentByFilePath(AKFilePath("/shows/Opening.qvd")), opening);
+    EXPECT_EQ(mMgr.CountDocuments(), 3u);
+    EXPECT_EQ(mMgr.GetDocuments()[1], opening);
+
+    // Listed (twice, or what is not registered, changes nothing).
+    mMgr.ListDocument(opening);
+    mMgr.ListDocument(opening);
+    mMgr.ListDocument(NewDocument(0, kPrivateRealTime, false));
+    mMgr.ListDocument(nullptr);
+    EXPECT_EQ(opening->GetDocumentID(), id);
+    EXPECT_EQ(IDsOf(mMgr.GetDocumentIDs()),
+              (std::vector<QVDocumentID>{before->GetDocumentID(), id, after->GetDocumentID()}));
+    EXPECT_TRUE(mMgr.IsListed(opening));
+    EXPECT_EQ(mMgr.GetDocumentByID(id), opening);
+    EXPECT_EQ(QVDocumentHold(id, mMgr).Get(), opening);
+    EXPECT_EQ(mMgr.GetDocumentByName("Opening"), opening);
+
+    // A document whole before it is registered is listed at once.
+    QVDocument* const whole = NewDocument(0, kPrivateRealTime, false);
+    ASSERT_EQ(whole->OnDocumentNew(AKString("Whole"), 0, false), 0);
+    mMgr.AddDocument(whole);
+    EXPECT_EQ(mMgr.GetDocumentByID(whole->GetDocumentID()), whole);
+    EXPECT_EQ(mMgr.GetDocumentIDs().Last(), whole->GetDocumentID());
+}
+
 TEST_F(QVDocumentMgrTest, AnIDBeyondTheTableTurnsDirectAccessOffForGood)
 {
     QVDocument* const early = NewDocument(0);
@@ -133,6 +182,15 @@ TEST_F(QVDocumentMgrTest, AnIDBeyondTheTableTurnsDirectAccessOffForGood)
     mMgr.RemoveDocument(beyond);
     EXPECT_FALSE(mMgr.IsDirectAccessOn());
     EXPECT_EQ(mMgr.GetDocumentByID(early->GetDocumentID()), early);
+
+    // The list walk, too, finds a document still opening only once listed.
+    QVDocument* const opening = NewDocument(0, kPrivateRealTime, false);
+    mMgr.AddDocument(opening);
+    EXPECT_EQ(mMgr.GetDocumentByID(opening->GetDocumentID()), nullptr);
+    EXPECT_EQ(QVDocumentHold(opening->GetDocumentID(), mMgr).Get(), nullptr);
+    mMgr.ListDocument(opening);
+    EXPECT_EQ(mMgr.GetDocumentByID(opening->GetDocumentID()), opening);
+    EXPECT_EQ(QVDocumentHold(opening->GetDocumentID(), mMgr).Get(), opening);
 }
 
 TEST_F(QVDocumentMgrTest, NamesAndFilePaths)
@@ -199,9 +257,14 @@ TEST(QVDocumentMgrLogTest, WithoutDocumentsOnlyTheFramedCount)
 class AskingDocument : public QVDocument
 {
 public:
-    AskingDocument(char const* name, std::vector<std::string>* asked) : QVDocument(1, 0), mAsked(asked)
+    // Made whole, as an open document is, unless it stays `opening`.
+    AskingDocument(char const* name, std::vector<std::string>* asked, bool opening = false)
+        : QVDocument(1, 0), mAsked(asked)
     {
-        SetDocumentName(name);
+        if (opening)
+            SetDocumentName(name);
+        else
+            EXPECT_EQ(OnDocumentNew(AKString(name), 0, false), 0);
     }
     void DoDocumentClose(unsigned int flags, bool* cancelled) override
     {
@@ -254,6 +317,28 @@ TEST(QVDocumentMgrCloseTest, CloseAllStopsAtTheFirstCancelledClose)
     EXPECT_EQ(asked, (std::vector<std::string>{"B", "A"}));
     EXPECT_EQ(mgr.CountDocuments(), 0u);
     EXPECT_TRUE(mgr.GetDocumentIDs().IsEmpty());
+}
+
+// A document still opening is left to its open: the closes stop at it
+// without asking it, as at a cancelled close. The engine's stop deletes it.
+TEST(QVDocumentMgrCloseTest, CloseAllStopsAtADocumentStillOpening)
+{
+    QVDocumentMgr& mgr = QVDocumentMgr::sShared;
+    ASSERT_EQ(mgr.CountDocuments(), 0u);
+    std::vector<std::string> asked;
+    auto* const a = new AskingDocument("A", &asked);
+    new AskingDocument("B", &asked, true);
+    new AskingDocument("C", &asked);
+
+    bool cancelled = false;
+    EXPECT_TRUE(mgr.DoCloseAllDocuments(0, &cancelled));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(asked, (std::vector<std::string>{"C"}));
+    EXPECT_EQ(mgr.CountDocuments(), 2u);
+    EXPECT_EQ(mgr.GetDocumentIDs().StdVector(), (std::vector<QVDocumentID>{a->GetDocumentID()}));
+
+    mgr.Terminate();
+    EXPECT_EQ(mgr.CountDocuments(), 0u);
 }
 
 TEST(QVDocumentMgrCloseTest, CloseAllDeletesLastFirstAndTerminateFindsNothingLeft)

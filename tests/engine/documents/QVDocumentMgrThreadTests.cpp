@@ -275,6 +275,7 @@ TEST_F(QVDocumentMgrThreadTest, LookUpsByIDNeverRaceTheGrowthOfTheTable)
         for (unsigned int i = 0; i < count; ++i) {
             documents.push_back(NewDocument(0, kQVDocumentFlagPrivate));
             mMgr.AddDocument(documents.back().get());
+            mMgr.ListDocument(documents.back().get());
             highest = documents.back()->GetDocumentID();
             if (i % 3 == 2)
                 mMgr.RemoveDocument(documents[documents.size() - 2].get());
@@ -305,6 +306,7 @@ TEST_F(QVDocumentMgrThreadTest, ARemovalWaitsForTheHoldsInProgressAndGivesNoNewO
 {
     std::unique_ptr<QVDocument> const document = NewDocument(0.5);
     mMgr.AddDocument(document.get());
+    mMgr.ListDocument(document.get());
     QVDocumentID const id = document->GetDocumentID();
 
     std::atomic<bool> held{false};
@@ -333,6 +335,47 @@ TEST_F(QVDocumentMgrThreadTest, ARemovalWaitsForTheHoldsInProgressAndGivesNoNewO
     holder.join();
     EXPECT_TRUE(removed.load());
     EXPECT_EQ(QVDocumentHold(id, mMgr).Get(), nullptr);
+}
+
+// Another thread asks for a document by its ID without pause while the
+// message thread builds it, as an open does (its tree edited, its name set),
+// then makes it whole and lists it: the other thread never gets it before
+// it is whole, and gets it once listed. Under ThreadSanitizer a hold given
+// early would show as a race on what the open writes.
+TEST_F(QVDocumentMgrThreadTest, AnOpeningDocumentIsGivenToNoOtherThreadBeforeItIsListed)
+{
+    std::unique_ptr<QVDocument> const document = NewDocument(0.5, kQVDocumentFlagPrivate);
+    mMgr.AddDocument(document.get());
+    QVDocumentID const id = document->GetDocumentID();
+
+    std::atomic<bool> found{false};
+    std::atomic<unsigned long> early{0};
+    std::thread asker([&] {
+        auto whole = [](QVDocument const* given) {
+            return given->IsInitialized() && given->GetDocumentName() == AKString("Opened");
+        };
+        while (!found.load(std::memory_order_acquire)) {
+            QVDocumentHold const hold(id, mMgr);
+            if (QVDocument const* const held = hold.Get()) {
+                if (!whole(held))
+                    early.fetch_add(1, std::memory_order_relaxed);
+                found.store(true, std::memory_order_release);
+            } else if (QVDocument const* const looked = mMgr.GetDocumentByID(id)) {
+                if (!whole(looked))
+                    early.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        QVDocumentTreeGuard::EditScope edit(document->GetTreeGuard());
+        document->SetDocumentName(i % 2 == 0 ? "Half" : "Made");
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(document->OnDocumentNew(AKString("Opened"), 0, false), 0);
+    mMgr.ListDocument(document.get());
+    asker.join();
+    EXPECT_EQ(early.load(), 0u);
+    mMgr.RemoveDocument(document.get());
 }
 
 // OSC look-ups of objects by node ID and by name path while the message

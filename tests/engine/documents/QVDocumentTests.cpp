@@ -177,6 +177,7 @@ TEST(QVDocumentTest, APrivateDocumentStaysOutOfTheManager)
     QVDocumentMgr& mgr = QVDocumentMgr::sShared;
     unsigned int const count = mgr.CountDocuments();
     auto* const registered = new QVDocument(1, 0);
+    ASSERT_EQ(registered->OnDocumentNew("Registered", 0, false), 0);
     EXPECT_EQ(mgr.GetDocumentByID(registered->GetDocumentID()), registered);
     auto* const hidden = new QVDocument(1, kQVDocumentFlagPrivate);
     EXPECT_EQ(mgr.GetDocumentByID(hidden->GetDocumentID()), nullptr);

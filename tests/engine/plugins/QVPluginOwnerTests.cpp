@@ -118,7 +118,7 @@ protected:
         QVEngineServices::Uninstall();
     }
 
-    // A registered document whose root holds `count` playables.
+    // A registered, listed document whose root holds `count` playables.
     QVDocument* NewDocument(unsigned int count)
     {
         mDocuments.push_back(std::make_unique<QVDocument>(PlayableEnvironment::sDocumentType, 0));
@@ -130,6 +130,8 @@ protected:
             objects.Push(AKNew<TestPlayable>("%s", ""));
         EXPECT_EQ(tree->DoTreeSelAddNewObjects(nullptr, nullptr, tree->GetRootNode(), kAKLinkModeLastChildren, objects),
                   0);
+        // Built by hand: listed as an open document once built.
+        QVDocumentMgr::sShared.ListDocument(document);
         return document;
     }
 

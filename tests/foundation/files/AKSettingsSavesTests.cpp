@@ -8,7 +8,7 @@
 #include "foundation/files/AKSettingsSaves.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/system/AKUserNotices.h"
-#include "tests/foundation/files/ScratchFolder.h"
+#include "tests/foundation/files/SettingsFolderTest.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,30 +18,7 @@
 
 namespace {
 
-class AKSettingsSavesTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        AKUserNotices::sShared.Take();
-        AKSettingsSaves::sShared.ForgetTold();
-        AKSettingsSaves::sShared.SetFolder(AKFilePath((mSettings.Root() + "/").c_str()));
-    }
-    void TearDown() override
-    {
-        AKSettingsSaves::sShared.SetFolder(AKFilePath());
-        AKSettingsSaves::sShared.ForgetTold();
-        AKUserNotices::sShared.Take();
-    }
-
-    static int Save(std::string const& path, std::string const& text)
-    {
-        return AKFileSaveContentOfString(AKFilePath(path.c_str()), AKString(text.c_str()));
-    }
-
-    ScratchFolder mSettings;
-    ScratchFolder mElsewhere;
-};
+using AKSettingsSavesTest = SettingsFolderTest;
 
 TEST_F(AKSettingsSavesTest, FailedSavesOfTheSettingsFolderAreToldOnceWithTheFileAndWhy)
 {

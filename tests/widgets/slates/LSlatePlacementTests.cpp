@@ -185,6 +185,47 @@ TEST(LSlatePlacement, TheViewMovesTheLeastThatShowsTheNewSlatesWholeClearOfTheCo
     EXPECT_EQ(LSlatePlacementRevealCentre(left, LSlatePlacementRoom{kAGNullRect, {}, 10.0}), (AGPoint{0.0, 0.0}));
 }
 
+// A group larger than the view: the part shown holds the lead slate whole
+// at its upper left corner, as the group's box allows, so that the view
+// never shows only an empty corner of the box.
+TEST(LSlatePlacement, AGroupLargerThanTheViewShowsItsLeadSlate)
+{
+    // A view of 1000 x 800, a gap of 10: a part of at most 980 x 780.
+    AGRect const view{4500.0, 4600.0, 5500.0, 5400.0};
+    AGRect const box{0.0, 0.0, 50000.0, 9000.0};
+    struct Case {
+        char const* name;
+        AGRect box;
+        AGRect lead;
+        AGRect part;
+    };
+    Case const cases[] = {
+        {"lead inside the box", box, Frame(AGPoint{30000.0, 4000.0}, kHalf), AGRect{29580.0, 3310.0, 30560.0, 4090.0}},
+        {"lead at the box's upper left", box, AGRect{0.0, 8820.0, 840.0, 9000.0}, AGRect{0.0, 8220.0, 980.0, 9000.0}},
+        {"lead at the box's lower right", box, AGRect{49160.0, 0.0, 50000.0, 180.0},
+         AGRect{49020.0, 0.0, 50000.0, 780.0}},
+        {"only wider than the view", AGRect{0.0, 0.0, 50000.0, 500.0}, AGRect{20000.0, 320.0, 20840.0, 500.0},
+         AGRect{20000.0, 0.0, 20980.0, 500.0}},
+        {"a box that fits", AGRect{4600.0, 4700.0, 5400.0, 5300.0}, AGRect{4600.0, 5120.0, 5440.0, 5300.0},
+         AGRect{4600.0, 4700.0, 5400.0, 5300.0}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        AGRect const part = LSlatePlacementRevealPart(c.box, c.lead, view, 10.0);
+        EXPECT_DOUBLE_EQ(part.x1, c.part.x1);
+        EXPECT_DOUBLE_EQ(part.y1, c.part.y1);
+        EXPECT_DOUBLE_EQ(part.x2, c.part.x2);
+        EXPECT_DOUBLE_EQ(part.y2, c.part.y2);
+        // Shown there, the part brings the lead slate (or as much of it as
+        // the box holds) into the view.
+        LSlatePlacementRoom const room{view, {}, 10.0};
+        AGPoint const centre = LSlatePlacementRevealCentre(part, room);
+        AGRect const moved{view.x1 + centre.x - 5000.0, view.y1 + centre.y - 5000.0, view.x2 + centre.x - 5000.0,
+                           view.y2 + centre.y - 5000.0};
+        EXPECT_TRUE(Inside(part, moved));
+    }
+}
+
 TEST(LSlatePlacement, OnAFullLayerOfHundredsOfSlatesEachNewOneFindsTheNearestFreePlace)
 {
     // 20 x 20 slates 20 units apart around the view, which they fill: a
