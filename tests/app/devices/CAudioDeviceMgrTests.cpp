@@ -11,8 +11,8 @@
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/environment/QVLibEnv.h"
 #include "engine/preferences/QVPrefs.h"
+#include "tests/app/devices/DeviceGlueFixture.h"
 #include "tests/app/devices/FakeAudioDevices.h"
-#include "tests/support/AllocationProbe.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -26,141 +26,10 @@
 
 namespace {
 
-// The stream of every test document: exact in floats, different per channel.
-float Ramp(unsigned long long frame, unsigned int channel)
-{
-    return static_cast<float>(static_cast<double>((frame * 3 + channel * 1000) % 65536) / 65536.0);
-}
-
-// A document source that plays the ramp on, frame after frame, whatever the
-// block sizes asked; a block larger than prepared gives nothing.
-class RampSource : public QVDocumentAudioSource
-{
-public:
-    static QVDocumentAudioSource* Make(QVDocument*) { return new RampSource(); }
-
-    void PrepareAudioResources(QVAudioInfo const& format) override
-    {
-        mBlock.AllocateClean(format.channelCount, format.frameCount, format.sampleRate);
-        mNextFrame = 0;
-    }
-    void ReleaseAudioResources() override { mBlock.Free(); }
-    void SynchronizeWithDoc(bool) override {}
-    bool PullAudioBlock(unsigned long long frames, BlockReader& reader) override
-    {
-        return ReadOwnBlock(NextBlock(frames), reader);
-    }
-    QXSampleBuffer<double>* NextBlock(unsigned long long frames)
-    {
-        if (frames > mBlock.TotalFrameCount() || mBlock.TotalChannelCount() == 0)
-            return nullptr;
-        mBlock.ResetAllWorkingSubRanges();
-        if (frames < mBlock.TotalFrameCount())
-            mBlock.StackWorkingSubRange(0, frames);
-        for (unsigned int c = 0; c < mBlock.ChannelCount(); ++c) {
-            for (unsigned long long f = 0; f < frames; ++f)
-                *mBlock.SamplePtr(c, f) = Ramp(mNextFrame + f, c);
-        }
-        mNextFrame += frames;
-        return &mBlock;
-    }
-
-private:
-    QXSampleBuffer<double> mBlock;
-    unsigned long long mNextFrame = 0;
-};
-
-class RefreshCountingDocument : public QVDocument
-{
-public:
-    RefreshCountingDocument() : QVDocument(1, kQVDocumentFlagPrivate | kQVDocumentFlagRealTimeAudio) {}
-    void ForceRefreshDocument() override { ++refreshes; }
-    int refreshes = 0;
-};
-
-// One real-time document playing the ramp, in a document manager of the
-// test's own, and a toolkit for the change messages.
-class DeviceGlueTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QVDocumentAudioSource::InstallMaker(&RampSource::Make);
-        mDocument = std::make_unique<RefreshCountingDocument>();
-        mDocuments.AddDocument(mDocument.get());
-        mPrefs.SetupDefaults();
-        mPrefs.SetModified(false);
-    }
-    void TearDown() override
-    {
-        mDocuments.RemoveDocument(mDocument.get());
-        mDocument.reset();
-        QVDocumentAudioSource::InstallMaker(nullptr);
-    }
-
-    // Lets the toolkit deliver its queued change messages.
-    static void DeliverMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
-
-    juce::ScopedJuceInitialiser_GUI mToolkit;
-    QVDocumentMgr mDocuments;
-    std::unique_ptr<RefreshCountingDocument> mDocument;
-    QVPrefs mPrefs;
-};
+using DeviceGlueFixtures::DeviceGlueTest;
+using DeviceGlueFixtures::Ramp;
 
 // --- The blocks ---
-
-// Every frame of the blocks equals the ramp from `first` on, in the engine's
-// two channels; the other channels hold silence.
-void ExpectRamp(juce::AudioBuffer<float> const& buffer, int start, int frames, unsigned long long first)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c) {
-        for (int i = 0; i < frames; ++i) {
-            float const expected = c < 2 ? Ramp(first + static_cast<unsigned long long>(i), c) : 0.0f;
-            ASSERT_EQ(buffer.getSample(c, start + i), expected) << "channel " << c << " frame " << first + i;
-        }
-    }
-}
-
-TEST_F(DeviceGlueTest, EveryBlockGetsExactlyItsFramesAndTheStreamStaysContinuous)
-{
-    CAudioMasterSource source(&mDocuments, [] { return 2u; });
-    source.prepareToPlay(512, 48000.0);
-    ASSERT_TRUE(mDocuments.IsAudioPrepared());
-    EXPECT_EQ(mDocuments.GetCurrentAudioInfo().frameCount, 512u);
-    EXPECT_EQ(mDocuments.GetCurrentAudioInfo().channelCount, 2u);
-    EXPECT_EQ(source.GetPreparedFrameCount(), 512u);
-
-    // Four device channels, the block written at an offset inside a larger
-    // buffer whose other frames must stay as they were.
-    juce::AudioBuffer<float> buffer(4, 800);
-    int const sizes[] = {256, 512, 700};
-    unsigned long long frame = 0;
-    unsigned long const before = AllocationProbe::ThisThreadCount();
-    for (int block = 0; block < 1000; ++block) {
-        int const frames = sizes[block % 3];
-        buffer.clear();
-        buffer.setSample(0, 49, 7.0f);
-        buffer.setSample(3, 50 + frames, 7.0f);
-        // What the toolkit's player leaves in output channels paired with inputs.
-        for (int c = 0; c < 4; ++c)
-            juce::FloatVectorOperations::fill(buffer.getWritePointer(c, 50), 0.5f, frames);
-        source.getNextAudioBlock(juce::AudioSourceChannelInfo(&buffer, 50, frames));
-        ExpectRamp(buffer, 50, frames, frame);
-        ASSERT_EQ(buffer.getSample(0, 49), 7.0f);
-        ASSERT_EQ(buffer.getSample(3, 50 + frames), 7.0f);
-        frame += static_cast<unsigned long long>(frames);
-    }
-    EXPECT_EQ(AllocationProbe::ThisThreadCount(), before) << "the blocks allocated";
-
-    source.releaseResources();
-    EXPECT_FALSE(mDocuments.IsAudioPrepared());
-    EXPECT_EQ(source.GetPreparedFrameCount(), 0u);
-    // Released, a block is silence.
-    buffer.clear();
-    buffer.setSample(1, 3, 0.25f);
-    source.getNextAudioBlock(juce::AudioSourceChannelInfo(&buffer, 0, 256));
-    EXPECT_EQ(buffer.getMagnitude(0, 800), 0.0f);
-}
 
 TEST_F(DeviceGlueTest, WithoutOutputChannelsOrRateNothingIsPreparedAndBlocksAreSilent)
 {

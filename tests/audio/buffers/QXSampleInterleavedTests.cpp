@@ -1,8 +1,7 @@
 // Interleaved blocks: their shape and limits, interleaving planar channels
 // into them and reading them back, exact round trips for every pair of
-// element types, and proof that the conversions allocate nothing.
+// element types.
 
-#include "tests/support/AllocationProbe.h"
 #include "audio/buffers/QXSampleBuffer.h"
 #include "audio/buffers/QXSampleInterleaved.h"
 #include "audio/buffers/QXSampleLimits.h"
@@ -251,24 +250,6 @@ TEST(QXSampleInterleaved, NarrowingRoundsToNearest)
     ASSERT_TRUE(interleaved.CopyCastInterleave(planar, kQVSampleRangeAll, kQVSampleRangeAll));
     EXPECT_EQ(0.1f, interleaved.FramePtrConst(0)[0]);
     EXPECT_EQ(1.0f + 0x1p-23f, interleaved.FramePtrConst(0)[1]);
-}
-
-TEST(QXSampleInterleaved, ConversionsAllocateNothing)
-{
-    QXSampleBuffer<double> planar;
-    QXSampleInterleaved<float> interleaved;
-    ASSERT_TRUE(planar.AllocateClean(4, 512, 48000.0));
-    ASSERT_TRUE(interleaved.AllocateClean(4, 512, 48000.0));
-
-    AllocationProbe::Start();
-    for (int i = 0; i < 20; ++i) {
-        interleaved.CopyCastInterleave(planar, kQVSampleRangeAll, kQVSampleRangeAll);
-        planar.CopyCastDeinterleave(interleaved, QVSampleRangeMake(2, 10, 100), QVSampleRangeMake(1, 0, 200));
-        interleaved.FramePtr(5);
-        interleaved.Zeroset();
-    }
-    AllocationProbe::Stop();
-    EXPECT_EQ(0u, AllocationProbe::Count());
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // Min/max envelopes: the pyramid's shape at each memory level, the choice
 // of group for a zoom, the entries against a plain reference, the same
-// envelope whatever blocks a sound is integrated in, the entries a reader
-// may take while it is integrated, and proof that integrating allocates
-// nothing.
+// envelope whatever blocks a sound is integrated in, and the entries a
+// reader may take while it is integrated.
 
-#include "tests/support/AllocationProbe.h"
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/envelope/QVSampleEnvelope.h"
 #include "audio/buffers/QXSampleBuffer.h"
+#include "tests/audio/envelope/EnvelopeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +19,7 @@
 
 namespace {
 
-// An envelope built while the preference holds the given level.
-std::unique_ptr<QVSampleEnvelope> MakeEnvelope(unsigned int level)
-{
-    unsigned int const saved = QVAudioResourcePrefs::sShared.envelopeMemoryOptimizationLevel;
-    QVAudioResourcePrefs::sShared.envelopeMemoryOptimizationLevel = level;
-    auto envelope = std::make_unique<QVSampleEnvelope>();
-    QVAudioResourcePrefs::sShared.envelopeMemoryOptimizationLevel = saved;
-    return envelope;
-}
+using EnvelopeFixtures::MakeEnvelope;
 
 std::vector<unsigned int> Offsets(QVSampleEnvelope const& envelope)
 {
@@ -449,23 +440,6 @@ TEST(QVSampleEnvelope, RangesPairChannelsAndMustFit)
     EXPECT_TRUE(empty->IntegrateSamples(sound, kQVSampleRangeAll));
     QXSampleBuffer<float> silent;
     EXPECT_FALSE(empty->AllocateAndIntegrateSamples(silent));
-}
-
-TEST(QVSampleEnvelope, IntegratingAllocatesNothing)
-{
-    QXSampleBuffer<float> sound;
-    ASSERT_TRUE(sound.AllocateClean(2, 4096, 48000.0));
-    sound.FillWithNoise(0.8, kQVSampleRangeAll);
-    auto envelope = MakeEnvelope(0);
-    ASSERT_TRUE(envelope->AllocateClean(2, 4096, 48000.0));
-
-    AllocationProbe::Start();
-    for (unsigned long long first = 0; first < 4096; first += 333)
-        envelope->IntegrateSamples(sound, QVSampleRangeMake(-1, first, std::min(333ull, 4096 - first)));
-    envelope->EstimateGroupLevel(100.0);
-    envelope->MinimaxPtrConst(0, 3, 1);
-    AllocationProbe::Stop();
-    EXPECT_EQ(0u, AllocationProbe::Count());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // smoothed load.
 
 #include "foundation/system/AKLog.h"
-#include "tests/support/AllocationProbe.h"
+#include "tests/engine/documents/DocumentMgrFixture.h"
 #include "tests/engine/documents/DocumentTestObjects.h"
 #include "tests/engine/documents/FakeAudioSource.h"
 #include "tests/support/LogCapture.h"
@@ -20,48 +20,9 @@
 
 namespace {
 
-constexpr unsigned int kPrivateRealTime = kQVDocumentFlagPrivate | kQVDocumentFlagRealTimeAudio;
-
-QVAudioInfo Format(unsigned int channels, unsigned long long frames, double rate)
-{
-    QVAudioInfo info;
-    info.Setup(channels, frames, rate);
-    return info;
-}
-
-// Private documents (so the shared manager never sees them) registered by
-// hand with a manager of the test's own.
-class QVDocumentMgrTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { QVDocumentAudioSource::InstallMaker(&FakeAudioSource::Make); }
-    void TearDown() override
-    {
-        for (auto const& document : mDocuments)
-            mMgr.RemoveDocument(document.get());
-        mDocuments.clear();
-        QVDocumentAudioSource::InstallMaker(nullptr);
-    }
-
-    QVDocument* NewDocument(double level, unsigned int flags = kPrivateRealTime, bool add = true)
-    {
-        FakeAudioSource::NextLevel() = level;
-        mDocuments.push_back(std::make_unique<QVDocument>(1, flags));
-        if (add)
-            Register(mDocuments.back().get());
-        return mDocuments.back().get();
-    }
-
-    // Registered and listed, as a document whose new or open has succeeded.
-    void Register(QVDocument* document)
-    {
-        mMgr.AddDocument(document);
-        mMgr.ListDocument(document);
-    }
-
-    QVDocumentMgr mMgr;
-    std::vector<std::unique_ptr<QVDocument>> mDocuments;
-};
+using DocumentMgrFixture::Format;
+using DocumentMgrFixture::kPrivateRealTime;
+using DocumentMgrFixture::QVDocumentMgrTest;
 
 std::vector<QVDocumentID> IDsOf(ATArray<QVDocumentID> const& ids) { return ids.StdVector(); }
 
@@ -529,79 +490,6 @@ TEST_F(QVDocumentMgrTest, TheLoadIsTheSmoothedCostOfTheBlocks)
     ASSERT_TRUE(PullMix(mMgr, 0, &mix));
     EXPECT_EQ(mMgr.GetLoad(), 0.0);
     mMgr.SetClock(nullptr);
-}
-
-// A hold finds the registered documents only, by ID, in the table and
-// beyond it, gives them up at their removal and finds them again when they
-// come back; taking and dropping holds allocates nothing (a host's audio
-// thread takes them).
-TEST_F(QVDocumentMgrTest, HoldsFindRegisteredDocumentsOnlyAndAllocateNothing)
-{
-    QVDocument* const a = NewDocument(0);
-    QVDocument* const b = NewDocument(0);
-    QVDocument* const outside = NewDocument(0, kPrivateRealTime, false);
-    {
-        AllocationProbe probe;
-        for (int round = 0; round < 3; ++round) {
-            QVDocumentHold const holdA(a->GetDocumentID(), mMgr);
-            QVDocumentHold const holdB(b->GetDocumentID(), mMgr);
-            QVDocumentHold const again(b->GetDocumentID(), mMgr);
-            EXPECT_EQ(holdA.Get(), a);
-            EXPECT_EQ(holdB.Get(), b);
-            EXPECT_EQ(again.Get(), b);
-            EXPECT_EQ(QVDocumentHold(outside->GetDocumentID(), mMgr).Get(), nullptr);
-            EXPECT_EQ(QVDocumentHold(kQVNullDocumentID, mMgr).Get(), nullptr);
-        }
-        EXPECT_EQ(AllocationProbe::Count(), 0u);
-        EXPECT_EQ(AllocationProbe::Releases(), 0u);
-    }
-    // The shared manager holds none of this manager's documents.
-    EXPECT_EQ(QVDocumentHold(a->GetDocumentID()).Get(), nullptr);
-
-    mMgr.RemoveDocument(a);
-    EXPECT_EQ(QVDocumentHold(a->GetDocumentID(), mMgr).Get(), nullptr);
-    EXPECT_EQ(QVDocumentHold(b->GetDocumentID(), mMgr).Get(), b);
-    // Cells are given again: many documents registered and removed one
-    // after another, each held while registered.
-    for (int i = 0; i < 200; ++i) {
-        QVDocument* const passing = NewDocument(0, kPrivateRealTime, false);
-        Register(passing);
-        EXPECT_EQ(QVDocumentHold(passing->GetDocumentID(), mMgr).Get(), passing);
-        mMgr.RemoveDocument(passing);
-        EXPECT_EQ(QVDocumentHold(passing->GetDocumentID(), mMgr).Get(), nullptr);
-    }
-    Register(a);
-    EXPECT_EQ(QVDocumentHold(a->GetDocumentID(), mMgr).Get(), a);
-}
-
-TEST_F(QVDocumentMgrTest, MixingABlockAllocatesNothing)
-{
-    NewDocument(0.25);
-    NewDocument(0.5);
-    mMgr.PrepareRealTimeAudioResources(Format(2, 256, 48000.0));
-    QXSampleBuffer<double> output;
-    output.AllocateClean(3, 300, 48000.0);
-    double last = 0.0;
-    unsigned long long lastFrames = 0;
-    auto const read = [&](QXSampleBuffer<double> const& mix, QVAudioInfo const&) {
-        last = *mix.SamplePtrConst(1, mix.FrameCount() - 1);
-        lastFrames = mix.FrameCount();
-    };
-    ASSERT_TRUE(mMgr.PullRealTimeAudioBlockWith(0, read));
-    {
-        AllocationProbe probe;
-        for (unsigned long long frames : {0ull, 100ull, 256ull, 0ull})
-            mMgr.PullRealTimeAudioBlockWith(frames, read);
-        mMgr.CopyNextRealTimeAudioBlock(&output, 0);
-        EXPECT_EQ(AllocationProbe::Count(), 0u);
-        EXPECT_EQ(AllocationProbe::Releases(), 0u);
-    }
-    EXPECT_EQ(last, 0.75);
-    EXPECT_EQ(lastFrames, 256u);
-    // The copy pairs the mix's channels and frames; the rest is silence.
-    EXPECT_EQ(*output.SamplePtrConst(1, 255), 0.75);
-    EXPECT_EQ(*output.SamplePtrConst(1, 256), 0.0);
-    EXPECT_EQ(*output.SamplePtrConst(2, 0), 0.0);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // block, down a real sequence: a single player looping in the sequence's
 // window, one reaching the edge, a multi-player carrying its subs along, the
 // intervals offered to subs outside the audio path, the report for the user
-// interface, and not one allocation over many blocks.
+// interface and the players wandering apart from one seed.
 
-#include "tests/support/AllocationProbe.h"
 #include "engine/objects/QVPlayableRTRandom.h"
+#include "tests/engine/objects/PlayableRTFixture.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
 #include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
@@ -16,53 +16,9 @@
 
 namespace {
 
-// A sequence holding a single player and a multi-player of two subs.
-AKDictionary MixDocument()
-{
-    return SeqDocument(
-        {SeqNode("sequenc", "S",
-                 {SeqNode("atomic", "Solo"),
-                  SeqNode("cursor", "Crowd", {SeqNode("atomic", nullptr), SeqNode("atomic", nullptr)})})});
-}
-
-// One block of the audio path down the pool tree: the sequence, its
-// players, then the subs of each multi-player, each with its parent's state.
-void ComputeBlock(QVObjectSequence* sequence, double dt, bool reset)
-{
-    QVPlayableRTState const seq = sequence->ComputeRTCurrState(kQVNullPlayableRTState, dt, reset);
-    QVObjectPlayableArray const& players = sequence->GetFLSubPlayers();
-    for (unsigned int i = 0; i < players.Count(); ++i) {
-        QVObjectPlayable* const player = players[i];
-        QVPlayableRTState const state = player->ComputeRTCurrState(seq, dt, reset);
-        QVObjectPlayableArray const& subs = player->GetFLSubPlayables();
-        for (unsigned int j = 0; j < subs.Count(); ++j)
-            subs[j]->ComputeRTCurrState(state, dt, reset);
-    }
-}
-
-class QVObjectPlayableRT : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QVPrefs::sShared.SetupDefaults();
-        ASSERT_TRUE(mDoc.Load(MixDocument()));
-        mSequence = mDoc.Sequence(0);
-        ASSERT_EQ(mSequence->GetFLSubPlayers().Count(), 2u);
-        mSolo = mSequence->GetFLSubPlayers()[0];
-        mCrowd = mSequence->GetFLSubPlayers()[1];
-        ASSERT_EQ(mCrowd->GetFLSubPlayables().Count(), 2u);
-        // The sequence offers the window [0, 10] to its players.
-        ASSERT_TRUE(mSequence->LowSetUserTimeAndSpan(5.0, 10.0, false));
-        ASSERT_TRUE(mSolo->SetUserSpeed(1.0) || mSolo->GetUserSpeed() == 1.0);
-        ASSERT_TRUE(mCrowd->SetUserSpeed(1.0) || mCrowd->GetUserSpeed() == 1.0);
-    }
-
-    SeqDoc mDoc;
-    QVObjectSequence* mSequence = nullptr;
-    QVObjectPlayable* mSolo = nullptr;
-    QVObjectPlayable* mCrowd = nullptr;
-};
+using PlayableRTFixture::ComputeBlock;
+using PlayableRTFixture::MixDocument;
+using PlayableRTFixture::QVObjectPlayableRT;
 
 TEST_F(QVObjectPlayableRT, SinglePlayerLoopsInTheSequenceWindowBlockAfterBlock)
 {
@@ -307,26 +263,6 @@ TEST_F(QVObjectPlayableRT, PlayersWanderApartFromOneEngineSeed)
     }
     EXPECT_TRUE(apart);
     QVPlayableRTRandom::SetEngineSeed(0);
-}
-
-TEST_F(QVObjectPlayableRT, ManyBlocksAllocateNothing)
-{
-    mSolo->SetUserLoop(1);
-    ASSERT_TRUE(mSolo->SetUserSpeedWow(0.5));
-    ASSERT_TRUE(mSolo->SetUserPlay(1));
-    mCrowd->SetUserLoop(1);
-    ASSERT_TRUE(mCrowd->LowSetUserTimeAndSpan(5.0, 2.0, false));
-    ASSERT_TRUE(mCrowd->SetUserPlay(1));
-    ComputeBlock(mSequence, 0.0, true);
-
-    AllocationProbe const probe;
-    for (int block = 0; block < 20000; ++block) {
-        ComputeBlock(mSequence, 256.0 / 44100.0, false);
-        if (block % 1000 == 0)
-            ComputeBlock(mSequence, 0.0, true);  // a forced pass now and then
-    }
-    EXPECT_EQ(AllocationProbe::Count(), 0u);
-    EXPECT_EQ(AllocationProbe::Releases(), 0u);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Real-time state of playables: time runs to the edges or wraps inside the
 // live interval, a stopped head enters the interval when it starts, the
 // transport ends at an edge, the rewind ramp and the speed wander, the
-// multi-player window carrying its subs, the silent previous state of a
-// fresh start, and a block that allocates nothing.
+// multi-player window carrying its subs, and the silent previous state of
+// a fresh start.
 
-#include "tests/support/AllocationProbe.h"
 #include "engine/objects/QVPlayableRTStateCompute.h"
+#include "tests/engine/objects/PlayableRTStateFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,93 +15,11 @@
 
 namespace {
 
-constexpr double kRefBlock = 1.0 / kQVEngineRTTimeBase;  // 256 frames at 44100 Hz
+using PlayableRTStateFixtures::FakeHead;
+using PlayableRTStateFixtures::kRefBlock;
+using PlayableRTStateFixtures::SequenceParent;
+
 constexpr double kNear = 1e-9;
-
-// What a sequence without span offers its players: [beg, end], loops allowed.
-QVPlayableRTState SequenceParent(double beg, double end)
-{
-    QVPlayableRTPrefs prefs;
-    prefs.fullSeqInLoopMode = true;
-    QVPlayableRTInputs in;
-    in.kind = kQVPlayableKindSequence;
-    return QVComputeSequenceRTState(in, prefs, AKTimeIntv{beg, end});
-}
-
-// A playable reduced to its real-time members, as the driver sees it.
-struct FakeHead {
-    enum Step { kAtomic, kCursor };
-
-    explicit FakeHead(Step kind = kAtomic) : step(kind)
-    {
-        in.kind = kind == kCursor ? kQVPlayableKindCursor : kQVPlayableKindAtomicStandalone;
-        in.speed = 1.0;
-        in.play = true;
-    }
-
-    bool IsUserScrub() const { return in.scrub; }
-    bool IsUserRewind() const { return in.rewind; }
-    bool IsUserForward() const { return in.forward; }
-    bool IsUserPlay() const { return in.play; }
-    double GetUserSpeed() const { return in.speed; }
-    double GetUserSpeedWow() const { return speedWow; }
-    bool RTAdvanceScrubber(double, bool* stop)
-    {
-        *stop = scrubberStops;
-        return scrubberStops;
-    }
-    double GetRwdFwdSpeed() const { return in.rwdFwdSpeed; }
-    void RTSetRwdFwdSpeed(double speed) { in.rwdFwdSpeed = speed; }
-    double GetWowOffset() const { return in.wowOffset; }
-    double GetWowTarget() const { return wowTarget; }
-    void RTSetWow(double offset, double target)
-    {
-        in.wowOffset = offset;
-        wowTarget = target;
-    }
-    double RTGetRwdFwdTarget() const { return rwdFwdTarget; }
-    QVPlayableRTRandom& RTRandom() { return random; }
-    QVPlayableRTState& RTPrevState() { return previous; }
-    QVPlayableRTState& RTCurrState() { return current; }
-    QVPlayableRTState ComputeRTCurrStateSelf(QVPlayableRTState const& parent, QVPlayableRTState const& prev,
-                                             double dt) const
-    {
-        QVPlayableRTState const state = step == kCursor ? QVComputeCursorRTState(in, prefs, parent, prev, dt)
-                                                        : QVComputeAtomicRTState(in, prefs, parent, prev, dt);
-        // What another thread does while the block is computed.
-        if (duringStep)
-            duringStep();
-        return state;
-    }
-    bool RTTakeTimeSet()
-    {
-        bool const was = timeSet;
-        timeSet = false;
-        return was;
-    }
-    void RTSetTime(double time) { in.time = time; }
-    void RTSetTransport(bool play, bool rewind, bool forward)
-    {
-        in.play = play;
-        in.rewind = rewind;
-        in.forward = forward;
-    }
-    void RaiseStateStamp() { ++stamps; }
-
-    Step step;
-    QVPlayableRTInputs in;
-    QVPlayableRTPrefs prefs;
-    double speedWow = 0.0;
-    double wowTarget = 0.0;
-    double rwdFwdTarget = 10.0;
-    bool timeSet = false;
-    std::function<void()> duringStep;
-    bool scrubberStops = false;
-    unsigned int stamps = 0;
-    QVPlayableRTRandom random{1};
-    QVPlayableRTState previous = kQVNullPlayableRTState;
-    QVPlayableRTState current = kQVNullPlayableRTState;
-};
 
 // --- Time of a single player's block ---
 
@@ -598,25 +516,6 @@ TEST(QVPlayableRTStateTests, TheTransportKeepsTimesWithinTheFarBound)
             }
         }
     }
-}
-
-TEST(QVPlayableRTStateTests, ABlockAllocatesNothing)
-{
-    FakeHead cursor(FakeHead::kCursor);
-    cursor.in.loop = true;
-    cursor.in.span = 2.0;
-    cursor.speedWow = 1.0;
-    FakeHead sub;
-    sub.in.rewind = true;
-    sub.in.rwdFwdSpeed = 1.0;
-    QVPlayableRTState const sequence = SequenceParent(0, 10);
-    AllocationProbe probe;
-    for (int i = 0; i < 1000; ++i) {
-        QVPlayableRTState const w = QVComputeRTCurrState(cursor, sequence, kRefBlock, i == 0);
-        QVComputeRTCurrState(sub, w, kRefBlock, i == 0);
-    }
-    probe.Stop();
-    EXPECT_EQ(AllocationProbe::Count(), 0u);
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // Scrubbers: the kind and follow flag chosen from the scratch preferences,
 // time smoothing, speed smoothing with immediate start and reversal and the
-// auto-stop of a hand that paused, silent jumps for violent drags, and the
-// audio-thread step allocating nothing.
+// auto-stop of a hand that paused, and silent jumps for violent drags.
 
-#include "tests/support/AllocationProbe.h"
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/objects/QVPlayableScrubber.h"
 #include "engine/preferences/QVPrefs.h"
@@ -210,26 +208,6 @@ TEST(QVPlayableScrubber, SpeedSmoothingStopsWhenTheHandPausesOrDragsViolently)
     EXPECT_FALSE(scrubber.ComputeCurrentRTScrub(kBlock, &time, &speed, &stop));
     EXPECT_TRUE(stop);
     EXPECT_EQ(time, 5.1);
-}
-
-TEST(QVPlayableScrubber, TheAudioThreadStepAllocatesNothing)
-{
-    QVPlayableScrubber1 timed(true, 0.8, 0.0);
-    QVPlayableScrubber2 speedy(0.8, 0.04, 0.0);  // the application clock
-    double speed = 0.0;
-    timed.SetCurrentTargetTime(2.0, 0.0, &speed);
-    speedy.SetCurrentTargetTime(0.0, 0.0, &speed);
-    speedy.SetCurrentTargetTime(0.01, 0.0, &speed);
-    double time = 0.0;
-    bool stop = false;
-    QVPlayableScrubber2::ApplicationClock();
-    AllocationProbe probe;
-    for (int i = 0; i < 64; ++i) {
-        timed.ComputeCurrentRTScrub(kBlock, &time, &speed, &stop);
-        speedy.ComputeCurrentRTScrub(kBlock, &time, &speed, &stop);
-    }
-    AllocationProbe::Stop();
-    EXPECT_EQ(AllocationProbe::Count(), 0u);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Track zone arrays in their two persistent forms: the binary form (a count
 // and 28-byte records) in both byte orders and the array of zone
 // dictionaries, as value chunks and as an XML property list. A second save
-// of what was read is byte-identical to the first; corrupt and huge counts
-// are refused before anything is sized for them; dictionary reads keep what
-// a dictionary leaves out and convert only when asked.
+// of what was read is byte-identical to the first; dictionary reads keep
+// what a dictionary leaves out and convert only when asked.
 
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFile.h"
@@ -12,8 +11,8 @@
 #include "foundation/values/AKMemoryBlock.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueTyped.h"
-#include "tests/support/AllocationProbe.h"
 #include "tests/engine/tracks/QVTrackZoneFixtures.h"
+#include "tests/engine/tracks/ZoneArrayStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -33,45 +32,9 @@ QVTrackZoneArray Mixed()
     return zones;
 }
 
-class Stream
-{
-public:
-    explicit Stream(unsigned int endianness) : mFile(kAKFileModeMemoryStream)
-    {
-        mFile.SetEndianness(endianness);
-        EXPECT_EQ(mFile.CreateForReadWrite(), 0);
-    }
-    AKFile& File() { return mFile; }
-    AKMemoryBlock Bytes() const
-    {
-        AKMemoryBlock bytes;
-        mFile.GetMemoryStreamDataBlock(&bytes);
-        return bytes;
-    }
-
-private:
-    AKFile mFile;
-};
-
-AKMemoryBlock BinaryForm(QVTrackZoneArray const& zones, unsigned int endianness)
-{
-    Stream stream(endianness);
-    EXPECT_EQ(zones.WriteToFile(stream.File()), 0);
-    return stream.Bytes();
-}
-
-// Reads the bytes into `zones`; the status, and the position reached.
-int ReadBinary(AKMemoryBlock const& bytes, unsigned int endianness, QVTrackZoneArray* zones,
-               unsigned long long maxBytes = kQVTrackZoneNoByteLimit, unsigned long long* position = nullptr)
-{
-    AKFile file(bytes);
-    file.SetEndianness(endianness);
-    EXPECT_EQ(file.OpenForRead(), 0);
-    int const status = zones->ReadFromFile(file, maxBytes);
-    if (position)
-        file.GetPos(position);
-    return status;
-}
+using ZoneArrayStreams::BinaryForm;
+using ZoneArrayStreams::ReadBinary;
+using ZoneArrayStreams::Stream;
 
 AKMemoryBlock ChunkForm(AKValue const& value)
 {
@@ -118,54 +81,6 @@ TEST(QVTrackZoneArrayPersistenceTest, BinaryFormRoundTrips)
     QVTrackZoneArray read = zonefixtures::ThreeSounds();
     EXPECT_EQ(ReadBinary(nothing, kAKFileEndianLittle, &read), 0);
     EXPECT_TRUE(read.IsEmpty());
-}
-
-TEST(QVTrackZoneArrayPersistenceTest, CorruptCountsAreRefusedBeforeAllocating)
-{
-    AKLogErrorMute();
-    QVTrackZoneArray const kept = zonefixtures::ThreeSounds();
-    AKMemoryBlock const good = BinaryForm(kept, kAKFileEndianLittle);  // count 3, 84 bytes of records
-
-    struct Case {
-        char const* what;
-        unsigned int count;
-        unsigned int recordBytes;     // of the good records, kept after the count
-        unsigned long long maxBytes;  // from the count on
-    } const cases[] = {
-        {"huge count", 0xFFFFFFFFu, 84, kQVTrackZoneNoByteLimit},
-        {"count one too many", 4, 84, kQVTrackZoneNoByteLimit},
-        {"truncated record", 3, 83, kQVTrackZoneNoByteLimit},
-        {"no count", 0, 0, kQVTrackZoneNoByteLimit},
-        {"beyond the chunk", 3, 84, 4 + 83},
-        {"huge count beyond the chunk", 0x10000000u, 84, 88},
-        {"no room for the count", 3, 84, 3},
-    };
-    for (Case const& c : cases) {
-        AKMemoryBlock bytes;
-        if (std::strcmp(c.what, "no count") == 0) {
-            bytes.Assign(good.Data(), 3);
-        } else {
-            bytes.Assign(good.Data(), 4 + c.recordBytes);
-            std::memcpy(bytes.Data(), &c.count, 4);
-        }
-        QVTrackZoneArray zones = kept;
-        AKFile file(bytes);
-        ASSERT_EQ(file.OpenForRead(), 0);
-        int status = 0;
-        {
-            AllocationProbe probe;
-            status = zones.ReadFromFile(file, c.maxBytes);
-            // Nothing sized for the count: no block larger than a log line.
-            EXPECT_LT(AllocationProbe::LargestSize(), 1024u) << c.what;
-        }
-        EXPECT_NE(status, 0) << c.what;
-        EXPECT_EQ(zones, kept) << c.what;
-    }
-    // Exactly the chunk's size is enough.
-    QVTrackZoneArray zones;
-    EXPECT_EQ(ReadBinary(good, kAKFileEndianLittle, &zones, good.Size()), 0);
-    EXPECT_EQ(Describe(zones), "1:0-1 2:10-12 3:5-6");
-    AKLogErrorUnmute();
 }
 
 TEST(QVTrackZoneArrayPersistenceTest, DictionaryFormRoundTrips)

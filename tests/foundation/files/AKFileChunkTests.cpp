@@ -1,7 +1,7 @@
 #include "foundation/files/AKFileChunk.h"
 #include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKStatus.h"
-#include "tests/support/AllocationProbe.h"
+#include "tests/foundation/files/MemoryStreamFixtures.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +10,12 @@
 #include <string>
 #include <vector>
 
-// Lets a test show that a corrupt length is refused before anything that
-// large is allocated.
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes B(std::initializer_list<int> values)
-{
-    Bytes bytes;
-    for (int v : values)
-        bytes.push_back(static_cast<unsigned char>(v));
-    return bytes;
-}
+using MemoryStreamFixtures::B;
+using MemoryStreamFixtures::Reader;
 
 // An empty memory stream open for writing, little-endian unless told.
 struct Stream {
@@ -47,17 +40,6 @@ struct Stream {
         return pos;
     }
     void Rewind() { EXPECT_EQ(file.SetPos(0), 0); }
-};
-
-// A stream open for reading over the given bytes.
-struct Reader {
-    AKFile file;
-    explicit Reader(Bytes const& bytes, unsigned int endianness = kAKFileEndianLittle)
-        : file(bytes.data(), static_cast<unsigned int>(bytes.size()))
-    {
-        file.SetEndianness(endianness);
-        EXPECT_EQ(file.OpenForRead(), 0);
-    }
 };
 
 constexpr unsigned int kNODE = AKFileMakeSignat32('N', 'O', 'D', 'E');
@@ -352,52 +334,6 @@ TEST(AKFileTypedIOTests, PathFileForm)
     Reader shortFile(B({8, 0, 0, 0, 0x01, 'x'}));
     EXPECT_EQ(path.ReadFromFile(shortFile.file), kAKErrorFileCantRead);
     EXPECT_TRUE(path.IsEmpty());
-}
-
-TEST(AKFileTypedIOTests, CorruptLengthsFailWithoutALargeAllocation)
-{
-    LogCapture log;
-    std::string const line = "# Quorvex Error -890 (kAKErrorFileCantRead): Can't read in file \"Memory Stream\".\n";
-
-    Reader string(B({0xF0, 0xFF, 0xFF, 0x7F, 'a', 'b', 'c', 'd'}));
-    AllocationProbe probe;
-    AKString text("junk");
-    EXPECT_EQ(AKFileReadAKString(string.file, &text), kAKErrorFileCantRead);
-    EXPECT_TRUE(text.IsEmpty());
-    EXPECT_LT(probe.LargestSize(), 4096u);
-
-    Reader array(B({0x00, 0x00, 0x00, 0x40, 1, 0}));
-    probe.Start();
-    ATNumberArray<unsigned short, unsigned short, 0> units;
-    EXPECT_EQ(AKFileReadAKUniChars(array.file, &units), kAKErrorFileCantRead);
-    EXPECT_TRUE(units.IsEmpty());
-    EXPECT_LT(probe.LargestSize(), 4096u);
-
-    // A length that fits exactly is accepted.
-    Reader exact(B({4, 0, 0, 0, 'a', 'b', 'c', 'd'}));
-    ASSERT_EQ(AKFileReadAKString(exact.file, &text), 0);
-    EXPECT_EQ(text, AKString("abcd"));
-
-    EXPECT_EQ(log.Lines(), std::vector<std::string>(2, line));
-}
-
-TEST(AKFileTypedIOTests, CorruptLengthInADiskFileFailsWithoutALargeAllocation)
-{
-    AKFile file(kAKFileModeTemporary);
-    ASSERT_EQ(file.CreateForReadWrite(), 0);
-    ASSERT_EQ(AKFileWriteUInt32(file, 0x7FFFFFF0u), 0);
-    ASSERT_EQ(AKFileWrite(file, "abcdefgh", 8), 0);
-    ASSERT_EQ(file.SetPos(0), 0);
-
-    LogCapture log;
-    AllocationProbe probe;
-    AKString text("junk");
-    EXPECT_EQ(AKFileReadAKString(file, &text), kAKErrorFileCantRead);
-    EXPECT_TRUE(text.IsEmpty());
-    EXPECT_LT(probe.LargestSize(), 4096u);
-    EXPECT_EQ(log.Lines(),
-              std::vector<std::string>{"# Quorvex Error -890 (kAKErrorFileCantRead): Can't read in file \"" +
-                                       std::string(file.GetPath().c_str()) + "\".\n"});
 }
 
 // --- Signatures, chunks and padding ---

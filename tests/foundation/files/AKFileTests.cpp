@@ -1,8 +1,8 @@
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKStatus.h"
+#include "tests/foundation/files/DiskFileFixture.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/PageFaultCount.h"
 
 #include <gtest/gtest.h>
 
@@ -36,38 +36,6 @@ std::vector<unsigned char> Bytes(std::initializer_list<int> values)
         bytes.push_back(static_cast<unsigned char>(v));
     return bytes;
 }
-
-// A fresh folder of its own for every test, removed afterwards.
-class AKFileDiskTests : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        static int sCounter = 0;
-        fFolder = std::filesystem::temp_directory_path() /
-                  ("akfile-tests-" + std::to_string(::getpid()) + "-" + std::to_string(++sCounter));
-        std::filesystem::create_directories(fFolder);
-    }
-    void TearDown() override { std::filesystem::remove_all(fFolder); }
-
-    std::string PathOf(char const* name) const { return (fFolder / name).string(); }
-
-    std::string MakeFile(char const* name, std::vector<unsigned char> const& bytes) const
-    {
-        std::string path = PathOf(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
-    static std::vector<unsigned char> ReadAll(std::string const& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    std::filesystem::path fFolder;
-};
 
 }  // namespace
 
@@ -610,38 +578,6 @@ TEST_F(AKFileDiskTests, ClosingKeepingMappingsFreesTheDescriptorAndKeepsTheBytes
     ASSERT_EQ(stream.OpenForRead(), 0);
     EXPECT_EQ(stream.CloseKeepingMappings(), 0);
     EXPECT_TRUE(stream.IsOpened());
-}
-
-// A reader that prepares a mapped range before reading it takes no page
-// fault inside it, from an address inside a page to the range's last byte.
-TEST_F(AKFileDiskTests, PreparedMappedRangesAreReadWithoutPageFaults)
-{
-    unsigned long long const page = AKFileMmap::GetSysPageSize();
-    std::vector<unsigned char> content(static_cast<size_t>(page * 64 + 10), 3);
-    std::string const path = MakeFile("prepared.bin", content);
-    AKFile file(AKFilePath(path.c_str()), 0);
-    ASSERT_EQ(file.OpenForRead(), 0);
-    unsigned long long size = 0;
-    auto const* all = static_cast<unsigned char const*>(file.MemMapAll(&size));
-    ASSERT_NE(all, nullptr);
-
-    unsigned long long const large = AKFileMmap::GetLargePageSize();
-    EXPECT_GE(large, page);
-    EXPECT_EQ(large & (large - 1), 0u);
-    AKFileMmap::PrepareForRead(nullptr, 100);  // nothing to prepare
-    AKFileMmap::PrepareForRead(all, 0);
-    unsigned char const* const from = all + page / 2;
-    unsigned long long const length = size - page / 2;
-    AKFileMmap::PrepareForRead(from, length);
-    long const before = ThreadPageFaults();
-    unsigned long long sum = 0;
-    for (unsigned long long i = 0; i < length; i += page / 4)
-        sum += from[i];
-    sum += from[length - 1];
-    if (kPageFaultsAreCountable) {
-        EXPECT_EQ(ThreadPageFaults() - before, 0);
-    }
-    EXPECT_EQ(sum, 3u * (length + page / 4 - 1) / (page / 4) + 3u);
 }
 
 TEST_F(AKFileDiskTests, MappingAllOfAnEmptyFileIsOutOfBounds)

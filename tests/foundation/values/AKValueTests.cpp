@@ -6,7 +6,8 @@
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
-#include "tests/support/AllocationProbe.h"
+#include "tests/foundation/files/MemoryStreamFixtures.h"
+#include "tests/foundation/values/ValueChunkFixtures.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,11 @@
 #include <string>
 #include <vector>
 
-// Lets a test show that a corrupt count is refused before anything that
-// large is allocated.
 namespace {
+
+using MemoryStreamFixtures::Hex;
+using MemoryStreamFixtures::Reader;
+using ValueChunkFixtures::DeeplyNestedArrays;
 
 // --- Helpers ---
 
@@ -76,20 +79,6 @@ AKValue Dict(std::initializer_list<std::pair<char const*, AKValue>> entries)
     return v;
 }
 
-// Hexadecimal text of bytes, spaces ignored: "696E7467 08000000".
-std::vector<unsigned char> Hex(char const* text)
-{
-    std::vector<unsigned char> bytes;
-    std::string digits;
-    for (char const* p = text; *p; ++p) {
-        if (*p != ' ')
-            digits += *p;
-    }
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(static_cast<unsigned char>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 std::string ToHex(std::vector<unsigned char> const& bytes)
 {
     static char const kDigits[] = "0123456789ABCDEF";
@@ -113,23 +102,6 @@ std::vector<unsigned char> Written(std::function<int(AKFile&)> const& write,
     EXPECT_EQ(file.GetMemoryStreamDataBlock(&block), 0);
     return std::vector<unsigned char>(block.Data(), block.Data() + block.Size());
 }
-
-// A memory stream holding the bytes, open for reading.
-struct Reader {
-    AKFile file;
-    explicit Reader(std::vector<unsigned char> const& bytes, unsigned int endianness = kAKFileEndianLittle)
-        : file(bytes.data(), static_cast<unsigned int>(bytes.size()))
-    {
-        file.SetEndianness(endianness);
-        EXPECT_EQ(file.OpenForRead(), 0);
-    }
-    unsigned long long Pos() const
-    {
-        unsigned long long pos = 0;
-        file.GetPos(&pos);
-        return pos;
-    }
-};
 
 // --- Golden bytes of the value chunks ---
 
@@ -238,55 +210,6 @@ TEST(AKValueChunk, WrongSignatureForArrayAndBlock)
 }
 
 // --- Corrupt input ---
-
-struct CorruptCase {
-    char const* name;
-    std::vector<unsigned char> bytes;
-    int status;
-};
-
-std::vector<unsigned char> DeeplyNestedArrays(unsigned int depth)
-{
-    std::vector<unsigned char> bytes;
-    for (unsigned int i = 0; i < depth; ++i) {
-        std::vector<unsigned char> header = Hex("61727279 00000000 01000000");
-        bytes.insert(bytes.end(), header.begin(), header.end());
-    }
-    std::vector<unsigned char> leaf = Hex("00000000 00000000");
-    bytes.insert(bytes.end(), leaf.begin(), leaf.end());
-    return bytes;
-}
-
-TEST(AKValueChunk, CorruptInputFailsCleanly)
-{
-    std::vector<CorruptCase> const cases = {
-        {"truncated integer", Hex("696E7467 08000000 0100"), kAKErrorFileCantRead},
-        {"truncated header", Hex("696E7467 08"), kAKErrorFileCantRead},
-        {"string length beyond the file", Hex("73747267 F0FFFF7F 61626364"), kAKErrorFileCantRead},
-        {"block count beyond its chunk", Hex("62696E61 08000000 FFFFFF7F 01020304"), kAKErrorFileCantRead},
-        {"block chunk beyond the file", Hex("62696E61 F0FFFF7F 04000000 01020304"), kAKErrorFileCantRead},
-        {"block chunk smaller than its count field", Hex("62696E61 02000000 00000000"), kAKErrorFileCantRead},
-        {"array count beyond the file", Hex("61727279 08000000 FFFFFFFF 00000000 00000000"), kAKErrorFileCantRead},
-        {"array element truncated", Hex("61727279 14000000 01000000 696E7467 08000000 01000000"), kAKErrorFileCantRead},
-        {"dictionary count beyond the file", Hex("64696374 08000000 FFFFFFFF 00000000"), kAKErrorFileCantRead},
-        {"dictionary key length beyond the file", Hex("64696374 10000000 01000000 FFFFFF0F 00000000 00000000"),
-         kAKErrorFileCantRead},
-        {"unknown chunk beyond the file", Hex("7A7A7A7A FFFFFF7F 00"), kAKErrorFileCantRead},
-        {"arrays nested too deep", DeeplyNestedArrays(400), kAKErrorFileCantRead},
-    };
-    for (CorruptCase const& c : cases) {
-        SCOPED_TRACE(c.name);
-        LogCapture log;
-        AllocationProbe probe;
-        Reader reader(c.bytes);
-        AKValue value = Str("previous");
-        EXPECT_EQ(value.ReadFromFile(reader.file), c.status);
-        EXPECT_TRUE(value.IsEmpty());
-        EXPECT_FALSE(log.Lines().empty());
-        // Nothing near the stored sizes was allocated.
-        EXPECT_LT(probe.LargestSize(), 1u << 20);
-    }
-}
 
 TEST(AKValueChunk, NestingWithinTheLimitReads)
 {

@@ -11,6 +11,7 @@
 #include "foundation/text/AKStringArray.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/ObjectTestFixtures.h"
 #include "tests/tree/fixtures/TreeTestClasses.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,8 @@
 
 namespace {
 
-std::string Line(int status, char const* name, std::string const& message)
-{
-    std::string kind = status < 0 ? "Error" : "Warning";
-    return "# Quorvex " + kind + " " + std::to_string(status) + " (" + name + "): " + message + ".\n";
-}
-
-bool HasLine(LogCapture const& log, std::string const& line)
-{
-    for (std::string const& got : log.Lines())
-        if (got == line)
-            return true;
-    return false;
-}
+using ObjectTestFixtures::HasLine;
+using ObjectTestFixtures::Line;
 
 AKClassID RawID(char const (&bytes)[9]) { return AKClassID::FromBytes(bytes); }
 
