@@ -158,7 +158,10 @@ while read -r file names; do
     echo "$file: $names"
     continue
   fi
-  stem=$(basename "$file" .h)
+  # Parameter expansion, not basename: a process a header cost most of the
+  # check on a busy machine.
+  stem=${file##*/}
+  stem=${stem%.h}
   if [[ " $names " != *" $stem "* && ${defined_in_source[${file%.h}]:-} != *" $stem "* ]]; then
     echo "$file: named after none of its classes: $names"
     failures=$((failures + 1))
