@@ -202,6 +202,9 @@ void CRendererBridge::timerCallback()
     // that a stream of moves never stops the animations.
     bool const inputWaits = !fScheduleDeferred && JCHasReceivedXEvents();
     fScheduleDeferred = inputWaits;
+    // Whether every change made so far is drawn: the flag stays set from a
+    // change until the frame that shows it (a command's, a long one).
+    bool const drawn = !fRenderer->IsShouldRefresh();
     if (!inputWaits) {
         double const now = fInput.Now();
         LKeyModifier const mods = LKeyGetCurrentModifiers();
@@ -214,8 +217,10 @@ void CRendererBridge::timerCallback()
     if (!fPanelDumpPath.empty())
         WritePanelDumps();
     // Once a second: the view's costs change slowly and are read by people
-    // and tests, not by frames.
-    if (double const now = fInput.Now(); fLogCosts && now - fCostsLogged >= 1.0) {
+    // and tests, not by frames. Only those of a view drawn as it stands:
+    // costs counted by the frame before a change (the slates it showed)
+    // would tell a view that is not there.
+    if (double const now = fInput.Now(); fLogCosts && drawn && now - fCostsLogged >= 1.0) {
         fCostsLogged = now;
         fRenderer->LogViewCostsIfChanged();
     }

@@ -115,8 +115,8 @@ private:
     // The view has drawn its first frame.
     bool fDrawn = false;
     // With ORVEL_LOG_VIEW_COSTS set, the view's costs are logged once a
-    // second when they changed; when they were last (the input clock's
-    // seconds).
+    // second when they changed, at a tick that finds every change drawn;
+    // when they were last (the input clock's seconds).
     bool fLogCosts = false;
     double fCostsLogged = 0.0;
     // The test aid's shared file (empty: off) and the last text written to
