@@ -27,6 +27,7 @@
 namespace {
 
 using DeviceGlueFixtures::DeviceGlueTest;
+using DeviceGlueFixtures::OwnBlockSource;
 using DeviceGlueFixtures::Ramp;
 
 // --- The blocks ---
@@ -78,36 +79,18 @@ TEST_F(DeviceGlueTest, TheToolkitsPlayerCarriesTheMixAndNoInputToTheOutputs)
 }
 
 // A document source whose every block holds one level in every sample.
-class LevelSource : public QVDocumentAudioSource
+class LevelSource : public OwnBlockSource
 {
 public:
     static QVDocumentAudioSource* Make(QVDocument*) { return new LevelSource(); }
 
-    void PrepareAudioResources(QVAudioInfo const& format) override
+protected:
+    void Prepared(QXSampleBuffer<double>& block) override
     {
-        mBlock.AllocateClean(format.channelCount, format.frameCount, format.sampleRate);
-        for (unsigned int c = 0; c < mBlock.ChannelCount(); ++c)
-            for (unsigned long long f = 0; f < mBlock.FrameCount(); ++f)
-                *mBlock.SamplePtr(c, f) = 0.5;
+        for (unsigned int c = 0; c < block.ChannelCount(); ++c)
+            for (unsigned long long f = 0; f < block.FrameCount(); ++f)
+                *block.SamplePtr(c, f) = 0.5;
     }
-    void ReleaseAudioResources() override { mBlock.Free(); }
-    void SynchronizeWithDoc(bool) override {}
-    bool PullAudioBlock(unsigned long long frames, BlockReader& reader) override
-    {
-        return ReadOwnBlock(NextBlock(frames), reader);
-    }
-    QXSampleBuffer<double>* NextBlock(unsigned long long frames)
-    {
-        if (frames > mBlock.TotalFrameCount() || mBlock.TotalChannelCount() == 0)
-            return nullptr;
-        mBlock.ResetAllWorkingSubRanges();
-        if (frames < mBlock.TotalFrameCount())
-            mBlock.StackWorkingSubRange(0, frames);
-        return &mBlock;
-    }
-
-private:
-    QXSampleBuffer<double> mBlock;
 };
 
 // The device's blocks on their own thread while the device glue prepares the

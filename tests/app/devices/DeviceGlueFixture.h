@@ -21,17 +21,15 @@ inline float Ramp(unsigned long long frame, unsigned int channel)
     return static_cast<float>(static_cast<double>((frame * 3 + channel * 1000) % 65536) / 65536.0);
 }
 
-// A document source that plays the ramp on, frame after frame, whatever the
-// block sizes asked; a block larger than prepared gives nothing.
-class RampSource : public QVDocumentAudioSource
+// A document source that gives its own block, filled by the kind of source,
+// in as many frames as asked; a block larger than prepared gives nothing.
+class OwnBlockSource : public QVDocumentAudioSource
 {
 public:
-    static QVDocumentAudioSource* Make(QVDocument*) { return new RampSource(); }
-
     void PrepareAudioResources(QVAudioInfo const& format) override
     {
         mBlock.AllocateClean(format.channelCount, format.frameCount, format.sampleRate);
-        mNextFrame = 0;
+        Prepared(mBlock);
     }
     void ReleaseAudioResources() override { mBlock.Free(); }
     void SynchronizeWithDoc(bool) override {}
@@ -46,16 +44,37 @@ public:
         mBlock.ResetAllWorkingSubRanges();
         if (frames < mBlock.TotalFrameCount())
             mBlock.StackWorkingSubRange(0, frames);
-        for (unsigned int c = 0; c < mBlock.ChannelCount(); ++c) {
-            for (unsigned long long f = 0; f < frames; ++f)
-                *mBlock.SamplePtr(c, f) = Ramp(mNextFrame + f, c);
-        }
-        mNextFrame += frames;
+        Fill(mBlock, frames);
         return &mBlock;
     }
 
+protected:
+    // Called once the block is made, and for each block given.
+    virtual void Prepared(QXSampleBuffer<double>&) {}
+    virtual void Fill(QXSampleBuffer<double>&, unsigned long long) {}
+
 private:
     QXSampleBuffer<double> mBlock;
+};
+
+// Plays the ramp on, frame after frame, whatever the block sizes asked.
+class RampSource : public OwnBlockSource
+{
+public:
+    static QVDocumentAudioSource* Make(QVDocument*) { return new RampSource(); }
+
+protected:
+    void Prepared(QXSampleBuffer<double>&) override { mNextFrame = 0; }
+    void Fill(QXSampleBuffer<double>& block, unsigned long long frames) override
+    {
+        for (unsigned int c = 0; c < block.ChannelCount(); ++c) {
+            for (unsigned long long f = 0; f < frames; ++f)
+                *block.SamplePtr(c, f) = Ramp(mNextFrame + f, c);
+        }
+        mNextFrame += frames;
+    }
+
+private:
     unsigned long long mNextFrame = 0;
 };
 
