@@ -62,12 +62,18 @@ void QVDocumentMgr::ListDocument(QVDocument* document)
                 ++at;
         }
     }
-    std::lock_guard<std::mutex> lock(mListMutex);
-    mListed.Insert(at, document);
-    if (mDirectAccess.load(std::memory_order_relaxed) && !mTable.Set(document->GetDocumentID(), document))
-        mDirectAccess.store(false, std::memory_order_release);
-    LowForgetCachedIDs();
-    if (mHolds.Enter(document->GetDocumentID(), document) == nullptr)
+    bool holdable = false;
+    {
+        // Under the gate: the next block mixes it, none before.
+        QVDocumentMgrBusyGate::ChangeScope change(mGate);
+        std::lock_guard<std::mutex> lock(mListMutex);
+        mListed.Insert(at, document);
+        if (mDirectAccess.load(std::memory_order_relaxed) && !mTable.Set(document->GetDocumentID(), document))
+            mDirectAccess.store(false, std::memory_order_release);
+        LowForgetCachedIDs();
+        holdable = mHolds.Enter(document->GetDocumentID(), document) != nullptr;
+    }
+    if (!holdable)
         AKLog("# DOCUMENT Warning: \"%s\" can't be held by other threads: %u documents are open.\n",
               document->GetDocumentName().c_str(), mListed.Count());
 }

@@ -8,8 +8,8 @@
 // direct access off for good and look-ups then walk the list), remembers the
 // active document, resolves document file paths against a base folder and
 // closes documents. It prepares every real-time document (document flag 4)
-// for the device format and mixes their blocks into one block per device
-// callback, keeping a smoothed figure of the share of the block's duration
+// for the device format and mixes the blocks of the listed ones into one
+// block per device callback, keeping a smoothed figure of the share of the block's duration
 // that mixing took.
 //
 // Until the device is prepared the format is a valid default (2 channels,
@@ -43,13 +43,22 @@
 //   and never waits for the open nor acts on the half-made document. Its ID
 //   is the one it keeps once listed. What only the message thread's own
 //   work reads sees it registered: the file path look-up (a file being
-//   opened is taken), the device's preparation and mix, the whole list and
-//   the closes. The active document is chosen here alone
+//   opened is taken), the device's preparation (its source is made ready,
+//   not heard), the whole list and the closes. The active document is chosen here alone
 //   (SetActiveDocument, message thread: the window brought to the front,
 //   the new and open commands), and a document becomes active only once its
 //   new or open has succeeded, so OSC and MIDI, which act on the active
 //   document only, act at once on the document active before and never
 //   wait for the open.
+// - The device mix hears the listed documents only, and the mix's list
+//   changes under the gate alone (QVDocumentMgrBusyGate), on the message
+//   thread: ListDocument adds a document once its new or open has
+//   succeeded, its tree, players and sounds made and its source live, so
+//   no block hears a document half read; RemoveDocument takes it out, the
+//   first step of every close (QVDocument::Delete, the destructors), before
+//   its window, source, players or tree are torn down. A failed open
+//   removes a document the mix never heard. No other writer exists: a
+//   block sees a document from one block on or not at all.
 // - Writers of a document's values, marks, history and file, and their one
 //   hand-over with saves: QVDocument.h's threads table.
 // - Message thread: registration, listing, removal, activation, closing,
@@ -121,10 +130,12 @@ public:
     // (IsInitialized) is listed at once; any other waits for ListDocument.
     void AddDocument(QVDocument* document);
     // The registered document's new or open has succeeded: from now on it is
-    // in the ID list, found by ID and name, and held. Nothing for a document
-    // not registered or already listed.
+    // in the ID list, found by ID and name, held and mixed (from the next
+    // block, waiting for the block in progress). Nothing for a document not
+    // registered or already listed.
     void ListDocument(QVDocument* document);
-    // Removes it, keeping the order of the others; nothing when absent.
+    // Removes it, keeping the order of the others (no block mixes it once
+    // this returns: the block in progress ends first); nothing when absent.
     // Then waits until no other thread holds it (QVDocumentHold), releases its
     // source (real-time), forgets it as the active document and drops the
     // duplicate sound registrations no one uses any more. Never called
@@ -215,7 +226,7 @@ public:
     };
     // Audio thread, the one door to the mix. Mixes the next block of
     // `frameCount` frames (0: the device's block size; no more than the mix
-    // buffer holds) of every real-time document (silence when no source
+    // buffer holds) of every listed real-time document (silence when no source
     // gave a block) and hands it to `reader` before the gate is left. False,
     // the reader not called, when a change holds the documents: the block is
     // skipped and the caller plays silence. Never waits.

@@ -90,9 +90,10 @@ void QVDocumentMgr::LowMixBlock(unsigned long long frameCount, double start)
         // mix leaves silence, not the previous block, in the rest.
         mMix.Zeroset(kQVSampleRangeAll);
         // This gate keeps the list; each source's gate keeps its block until
-        // it is added, whatever else prepares or releases the source.
+        // it is added, whatever else prepares or releases the source. Only
+        // the listed documents are mixed: one still opening is not heard.
         MixAdder adder(mMix);
-        for (QVDocument* document : mDocuments) {
+        for (QVDocument* document : mListed) {
             QVDocumentAudioSource* const source = document->GetAudioSource();
             if (source != nullptr && document->IsRealTimeAudio())
                 source->PullAudioBlock(frames, adder);

@@ -104,6 +104,7 @@ TEST_F(DeviceGlueTest, EveryBlockIsWholeWhileTheDocumentsArePreparedAgain)
     QVDocumentAudioSource::InstallMaker(&LevelSource::Make);
     QVDocument document(1, kQVDocumentFlagPrivate | kQVDocumentFlagRealTimeAudio);
     mDocuments.AddDocument(&document);
+    mDocuments.ListDocument(&document);
 
     constexpr int kDeviceChannels = 4;
     constexpr int kBlock = 64;

@@ -95,7 +95,10 @@ protected:
     {
         QVDocumentAudioSource::InstallMaker(&RampSource::Make);
         mDocument = std::make_unique<RefreshCountingDocument>();
+        // Listed by hand, as a document whose making is over: the mix hears
+        // listed documents only.
         mDocuments.AddDocument(mDocument.get());
+        mDocuments.ListDocument(mDocument.get());
         mPrefs.SetupDefaults();
         mPrefs.SetModified(false);
     }

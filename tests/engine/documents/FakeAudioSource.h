@@ -10,19 +10,26 @@
 // Install FakeAudioSource::Make with QVDocumentAudioSource::InstallMaker;
 // every document made afterwards gets a source with the level of
 // FakeAudioSource::NextLevel().
+//
+// While WatchWhole() is set, a block asked of a source whose document is
+// not whole yet (its new or open not over) is counted in HalfMadeAsks(): the
+// pulling thread then reads the document's initialised flag, which only a
+// listing ordered before the block makes safe. OnLiveSync(), when set, runs
+// on the message thread each time a document's making makes its source live.
 
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentAudioSource.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class FakeAudioSource : public QVDocumentAudioSource
 {
 public:
-    explicit FakeAudioSource(double level) : mLevel(level) {}
+    explicit FakeAudioSource(double level, QVDocument const* document = nullptr) : mLevel(level), mDocument(document) {}
 
-    static QVDocumentAudioSource* Make(QVDocument*) { return new FakeAudioSource(NextLevel()); }
+    static QVDocumentAudioSource* Make(QVDocument* document) { return new FakeAudioSource(NextLevel(), document); }
     static double& NextLevel()
     {
         static double sLevel = 0.0;
@@ -57,7 +64,28 @@ public:
         mBlock.Free();
         ++mReleaseCount;
     }
-    void SynchronizeWithDoc(bool live) override { ++(live ? mLiveSyncCount : mSpareSyncCount); }
+    static std::atomic<bool>& WatchWhole()
+    {
+        static std::atomic<bool> sWatch{false};
+        return sWatch;
+    }
+    static std::atomic<unsigned long>& HalfMadeAsks()
+    {
+        static std::atomic<unsigned long> sCount{0};
+        return sCount;
+    }
+    static std::function<void()>& OnLiveSync()
+    {
+        static std::function<void()> sAction;
+        return sAction;
+    }
+
+    void SynchronizeWithDoc(bool live) override
+    {
+        ++(live ? mLiveSyncCount : mSpareSyncCount);
+        if (live && OnLiveSync())
+            OnLiveSync()();
+    }
 
     bool PullAudioBlock(unsigned long long frameCount, BlockReader& reader) override
     {
@@ -68,6 +96,8 @@ public:
         mBlocksAsked.fetch_add(1, std::memory_order_relaxed);
         if (mRetired.load(std::memory_order_acquire))
             RetiredAsks().fetch_add(1, std::memory_order_relaxed);
+        if (WatchWhole().load(std::memory_order_acquire) && mDocument != nullptr && !mDocument->IsInitialized())
+            HalfMadeAsks().fetch_add(1, std::memory_order_relaxed);
         if (mHoldBlocks.load(std::memory_order_acquire)) {
             mHolding.store(true, std::memory_order_release);
             while (mHoldBlocks.load(std::memory_order_acquire))
@@ -96,5 +126,6 @@ public:
     std::atomic<bool> mPreparing{false};
 
 private:
+    QVDocument const* const mDocument;
     QXSampleBuffer<double> mBlock;
 };

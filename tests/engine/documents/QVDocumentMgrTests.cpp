@@ -111,8 +111,9 @@ TEST(QVDocumentIDTableTest, GrowsWithNullsAndRefusesIDsBeyondItsLimit)
 // is no open document for any other actor: the ID list leaves it out, and
 // look-ups by ID and name and holds find nothing (beyond the table: the
 // next test). The file it is opened from is taken all the same, and the
-// manager's own work (the whole list, the mix, the closes) sees it. Once
-// listed it is there under the ID it had, in registration order.
+// manager's own work (the whole list, the closes) sees it; the mix does not
+// (below). Once listed it is there under the ID it had, in registration
+// order.
 TEST_F(QVDocumentMgrTest, ADocumentStillOpeningIsRegisteredButNeitherListedFoundNorHeld)
 {
     QVDocument* const before = NewDocument(0);
@@ -429,6 +430,56 @@ TEST_F(QVDocumentMgrTest, MixSumsTheRealTimeSourcesThatGiveABlock)
     EXPECT_EQ(FakeAudioSource::Of(offline)->mReleaseCount, 0u);
 }
 
+// The mix hears a document from its listing to its removal, whatever the
+// order of registration, listing and preparation: one registered while the
+// device runs is prepared, not heard, until its making is over; one whole
+// before it is registered is heard at once.
+TEST_F(QVDocumentMgrTest, TheMixHearsADocumentFromItsListingToItsRemoval)
+{
+    struct Row {
+        char const* name;
+        bool preparedFirst;  // the device prepared before the document comes
+        bool wholeFirst;     // its making over before it is registered
+    };
+    Row const rows[] = {
+        {"opened while the device runs", true, false},
+        {"opened before the device runs", false, false},
+        {"whole before it is registered", true, true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        QVDocument* const resident = NewDocument(0.25);
+        if (row.preparedFirst)
+            mMgr.PrepareRealTimeAudioResources(Format(2, 16, 1000.0));
+        QVDocument* const opening = NewDocument(1.0, kPrivateRealTime, false);
+        if (row.wholeFirst)
+            ASSERT_EQ(opening->OnDocumentNew(AKString("Whole"), 0, false), 0);
+        mMgr.AddDocument(opening);
+        if (!row.preparedFirst)
+            mMgr.PrepareRealTimeAudioResources(Format(2, 16, 1000.0));
+        FakeAudioSource* const source = FakeAudioSource::Of(opening);
+        EXPECT_EQ(source->mPrepareCount, 1u);
+
+        QXSampleBuffer<double> mix;
+        if (!row.wholeFirst) {
+            ASSERT_TRUE(PullMix(mMgr, 0, &mix));
+            ExpectLevel(mix, 2, 16, 0.25);
+            EXPECT_EQ(source->mBlocksAsked.load(), 0u);
+            mMgr.ListDocument(opening);
+        }
+        ASSERT_TRUE(PullMix(mMgr, 0, &mix));
+        ExpectLevel(mix, 2, 16, 1.25);
+        EXPECT_EQ(source->mBlocksAsked.load(), 1u);
+
+        mMgr.RemoveDocument(opening);
+        ASSERT_TRUE(PullMix(mMgr, 0, &mix));
+        ExpectLevel(mix, 2, 16, 0.25);
+        EXPECT_EQ(source->mBlocksAsked.load(), 1u);
+        mMgr.RemoveDocument(resident);
+        mMgr.ReleaseRealTimeAudioResources();
+    }
+}
+
 TEST_F(QVDocumentMgrTest, WithoutSourcesTheMixIsSilence)
 {
     QXSampleBuffer<double> mix;
@@ -449,7 +500,7 @@ TEST_F(QVDocumentMgrTest, WithoutSourcesTheMixIsSilence)
     ASSERT_TRUE(PullMix(mMgr, 0, &mix));
     ExpectLevel(mix, 3, 32, 2.0);
     mMgr.RemoveDocument(full);
-    mMgr.AddDocument(narrow);  // the device is prepared: its source is prepared anew
+    Register(narrow);  // the device is prepared: its source is prepared anew
     FakeAudioSource::Of(narrow)->PrepareAudioResources(Format(1, 8, 1000.0));
     ASSERT_TRUE(PullMix(mMgr, 0, &mix));
     EXPECT_EQ(*mix.SamplePtrConst(0, 0), 0.5);

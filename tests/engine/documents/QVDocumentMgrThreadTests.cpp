@@ -13,8 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,6 +62,7 @@ TEST_F(QVDocumentMgrThreadTest, TheAudioThreadNeverMixesAStaleList)
 {
     std::unique_ptr<QVDocument> const resident = NewDocument(0.5);
     mMgr.AddDocument(resident.get());
+    mMgr.ListDocument(resident.get());
     mMgr.PrepareRealTimeAudioResources(Format(2, 64));
     FakeAudioSource::RetiredAsks() = 0;
 
@@ -82,6 +88,7 @@ TEST_F(QVDocumentMgrThreadTest, TheAudioThreadNeverMixesAStaleList)
     for (unsigned int round = 0; round < 400 || mixed.load() < 200; ++round) {
         std::unique_ptr<QVDocument> guest = NewDocument(1.0);
         mMgr.AddDocument(guest.get());
+        mMgr.ListDocument(guest.get());
         std::this_thread::yield();
         mMgr.RemoveDocument(guest.get());
         FakeAudioSource::Of(guest.get())->mRetired = true;
@@ -137,6 +144,7 @@ TEST_F(QVDocumentMgrThreadTest, EveryDoorReadsTheMixWholeWhileTheDeviceIsPrepare
         SCOPED_TRACE(row.name);
         std::unique_ptr<QVDocument> const document = NewDocument(0.5);
         mMgr.AddDocument(document.get());
+        mMgr.ListDocument(document.get());
         mMgr.PrepareRealTimeAudioResources(Format(kShapes[0].channels, kShapes[0].frames));
 
         std::atomic<bool> stop{false};
@@ -190,6 +198,7 @@ TEST_F(QVDocumentMgrThreadTest, AChangeWaitsForTheBlockInProgress)
 {
     std::unique_ptr<QVDocument> const playing = NewDocument(0.5);
     mMgr.AddDocument(playing.get());
+    mMgr.ListDocument(playing.get());
     mMgr.PrepareRealTimeAudioResources(Format(2, 16));
     FakeAudioSource* const source = FakeAudioSource::Of(playing.get());
     source->mHoldBlocks = true;
@@ -227,6 +236,7 @@ TEST_F(QVDocumentMgrThreadTest, ABlockAskedDuringAChangeIsSkippedNotWaitedFor)
 {
     std::unique_ptr<QVDocument> const document = NewDocument(0.5);
     mMgr.AddDocument(document.get());
+    mMgr.ListDocument(document.get());
     FakeAudioSource* const source = FakeAudioSource::Of(document.get());
     source->mHoldPreparation = true;
     std::thread preparer([&] { mMgr.PrepareRealTimeAudioResources(Format(2, 16)); });
@@ -376,6 +386,119 @@ TEST_F(QVDocumentMgrThreadTest, AnOpeningDocumentIsGivenToNoOtherThreadBeforeItI
     asker.join();
     EXPECT_EQ(early.load(), 0u);
     mMgr.RemoveDocument(document.get());
+}
+
+// The device's thread pulls the shared manager's mix without pause while
+// documents are made through every door, as the program makes them, and
+// closed: no block asks a document for sound before its making is over
+// (before it starts, as its source goes live, nor at any point of a making
+// that fails), each one is heard once whole, and none is asked after its
+// close (the sanitizers see a source asked once deleted). Each making waits
+// for blocks mixed while the document is registered and half made.
+TEST_F(QVDocumentMgrThreadTest, TheMixHearsADocumentOnlyFromItsMakingsEndToItsClose)
+{
+    QVDocumentMgr& shared = QVDocumentMgr::sShared;
+    constexpr unsigned int kRealTime = kQVDocumentFlagRealTimeAudio;
+    char folderPattern[] = "/tmp/orvel-openmix-XXXXXX";
+    ASSERT_NE(mkdtemp(folderPattern), nullptr);
+    std::string const folder = folderPattern;
+    std::string const saved = folder + "/Saved.qvd";
+    std::string const notADocument = folder + "/Broken.qvd";
+    {
+        std::unique_ptr<QVDocument> const source = NewDocument(0.0, kRealTime);
+        ASSERT_EQ(source->OnDocumentNew(AKString("Saved"), 0, false), 0);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_NE(TestAddObject<TestSequence>(*source, nullptr, "Sequence"), nullptr);
+        ASSERT_EQ(source->DoDocumentSaveAs(AKFilePath(saved.c_str()), 0, nullptr), 0);
+        std::FILE* const broken = std::fopen(notADocument.c_str(), "w");
+        ASSERT_NE(broken, nullptr);
+        std::fputs("<not a document", broken);
+        std::fclose(broken);
+    }
+
+    std::unique_ptr<QVDocument> const resident = NewDocument(0.5, kRealTime);
+    ASSERT_EQ(resident->OnDocumentNew(AKString("Resident"), 0, false), 0);
+    shared.PrepareRealTimeAudioResources(Format(2, 32));
+    FakeAudioSource::HalfMadeAsks() = 0;
+    FakeAudioSource::WatchWhole() = true;
+
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned long> mixed{0};
+    std::atomic<unsigned long> heard{0};
+    std::atomic<unsigned long> badBlocks{0};
+    QXSampleBuffer<double> output;
+    output.AllocateClean(2, 32, 48000.0);
+    std::thread audio([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            if (!shared.CopyNextRealTimeAudioBlock(&output, 0))
+                continue;
+            // The resident plays 0.5; the one document made beside it, 1.
+            double const level = *output.SamplePtrConst(0, 0);
+            if (level == 1.5)
+                heard.fetch_add(1, std::memory_order_relaxed);
+            else if (level != 0.5)
+                badBlocks.fetch_add(1, std::memory_order_relaxed);
+            mixed.fetch_add(1, std::memory_order_release);
+        }
+    });
+    // Until two more blocks were mixed: one of them began after this call.
+    auto const waitForBlocks = [&] {
+        unsigned long const from = mixed.load(std::memory_order_acquire);
+        while (mixed.load(std::memory_order_acquire) < from + 2)
+            std::this_thread::yield();
+    };
+
+    struct Door {
+        char const* name;
+        std::function<int(QVDocument&)> make;
+        bool whole;
+    };
+    std::vector<Door> const doors = {
+        {"new", [](QVDocument& d) { return d.OnDocumentNew(AKString("Made"), 0, false); }, true},
+        {"open", [&](QVDocument& d) { return d.OnDocumentOpen(AKFilePath(saved.c_str()), 0, false); }, true},
+        {"open as a copy", [&](QVDocument& d) { return d.OnDocumentOpen(AKFilePath(saved.c_str()), 0, true); }, true},
+        {"open of a file that is no document",
+         [&](QVDocument& d) { return d.OnDocumentOpen(AKFilePath(notADocument.c_str()), 0, false); }, false},
+    };
+    unsigned int liveSyncs = 0;
+    unsigned int wholeMakings = 0;
+    FakeAudioSource::OnLiveSync() = [&] {
+        ++liveSyncs;
+        waitForBlocks();
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (Door const& door : doors) {
+            SCOPED_TRACE(door.name);
+            unsigned long const halfMadeBefore = FakeAudioSource::HalfMadeAsks().load();
+            std::unique_ptr<QVDocument> made = NewDocument(1.0, kRealTime);
+            waitForBlocks();
+            int const status = door.make(*made);
+            EXPECT_EQ(status == 0, door.whole) << status;
+            EXPECT_EQ(FakeAudioSource::HalfMadeAsks().load(), halfMadeBefore);
+            unsigned long const heardBefore = heard.load();
+            if (door.whole) {
+                ++wholeMakings;
+                while (heard.load() == heardBefore)
+                    std::this_thread::yield();
+            } else {
+                waitForBlocks();
+                EXPECT_EQ(heard.load(), heardBefore);
+            }
+            made.reset();
+            waitForBlocks();
+        }
+    }
+    FakeAudioSource::OnLiveSync() = nullptr;
+    stop = true;
+    audio.join();
+    FakeAudioSource::WatchWhole() = false;
+
+    // Every successful making made its source live half-way through.
+    EXPECT_EQ(liveSyncs, wholeMakings);
+    EXPECT_EQ(FakeAudioSource::HalfMadeAsks().load(), 0u);
+    EXPECT_EQ(badBlocks.load(), 0u);
+    shared.ReleaseRealTimeAudioResources();
+    std::filesystem::remove_all(folder);
 }
 
 // OSC look-ups of objects by node ID and by name path while the message
