@@ -53,12 +53,12 @@
 // - The device mix hears the listed documents only, and the mix's list
 //   changes under the gate alone (QVDocumentMgrBusyGate), on the message
 //   thread: ListDocument adds a document once its new or open has
-//   succeeded, its tree, players and sounds made and its source live, so
-//   no block hears a document half read; RemoveDocument takes it out, the
-//   first step of every close (QVDocument::Delete, the destructors), before
-//   its window, source, players or tree are torn down. A failed open
-//   removes a document the mix never heard. No other writer exists: a
-//   block sees a document from one block on or not at all.
+//   succeeded (its tree and players made, its source live), so no block
+//   plays a document half read; RemoveDocument takes it out as the first
+//   step of every close (QVDocument::Delete, the destructors), before its
+//   window, source, players or tree are torn down, and a failed open
+//   removes a document the mix never played. Nothing else changes that
+//   list: a block plays a document whole or not at all.
 // - Writers of a document's values, marks, history and file, and their one
 //   hand-over with saves: QVDocument.h's threads table.
 // - Message thread: registration, listing, removal, activation, closing,
