@@ -8,10 +8,11 @@
 // opening. Once the open ends, the document is there whole, under the ID
 // it was refused under.
 //
-// The engine starts here with the test's log sink: the file runs in a
-// program of its own.
+// The engine starts here with the test's log sink (CStyleOpenWatch): the
+// file runs in a program of its own.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/CStyleOpenWatch.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -30,34 +31,6 @@ constexpr double kRate = 48000.0;
 constexpr int kSequences = 12;
 constexpr int kDocumentUnknown = -554;
 constexpr int kStillOpening = -594;
-// What the open logs once the document's objects are set up, before its
-// views are made and it becomes whole.
-constexpr char kSetUp[] = "The document \"Held\" is set up";
-
-// The sink's action while the open runs; run once, by the first line of
-// the open that names the held document.
-std::function<void()> sDuringOpen;
-bool sActing = false;
-
-void Sink(char const* text)
-{
-    if (text == nullptr || sActing || !sDuringOpen || std::string(text).find(kSetUp) == std::string::npos)
-        return;
-    sActing = true;
-    std::function<void()> const act = std::move(sDuringOpen);
-    sDuringOpen = nullptr;
-    act();
-    sActing = false;
-}
-
-class OpeningEngine : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(_QX_initialize("RealTime=1;HostIdle=0;", &Sink), 0); }
-    void TearDown() override { EXPECT_EQ(_QX_terminate(), 0); }
-};
-
-::testing::Environment* const kOpeningEngineRegistration = ::testing::AddGlobalTestEnvironment(new OpeningEngine());
 
 std::vector<int> Documents()
 {
@@ -93,22 +66,8 @@ struct Door {
 TEST(OpeningDocument, EveryDoorAnswersUnknownWhileTheOpenRunsAndTheDocumentEndsWhole)
 {
     SoundFixtures::TempFolder folder;
-    SoundFixtures::SoundRecipe recipe;
-    recipe.frames = static_cast<unsigned long long>(kRate / 10);
-    recipe.signal = SoundFixtures::Signal::Sine;
-    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("tone.wav"), recipe));
-    int provider = 0;
-    ASSERT_EQ(_QX_newProviderWithSound(folder.File("tone.wav").c_str(), &provider), 0);
-
     std::string const heldPath = folder.File("Held.qvd");
-    int made = 0;
-    ASSERT_EQ(_QX_newDocument("Held", &made), 0);
-    for (int i = 0; i < kSequences; ++i) {
-        int sequence = 0;
-        ASSERT_EQ(_QX_createSequenceWithProvider(made, "", static_cast<unsigned int>(provider), &sequence), 0);
-    }
-    ASSERT_EQ(_QX_saveAsDocument(made, heldPath.c_str(), 1), 0);
-    ASSERT_EQ(_QX_closeDocument(made), 0);
+    ASSERT_TRUE(CStyleOpenWatch::SaveSequencesDocument(folder, heldPath, "Held", kSequences, kRate));
     int other = 0;
     ASSERT_EQ(_QX_newDocument("Other", &other), 0);
     // Documents are numbered as they are made: the open's is the next.
@@ -168,7 +127,7 @@ TEST(OpeningDocument, EveryDoorAnswersUnknownWhileTheOpenRunsAndTheDocumentEndsW
     bool acted = false;
     std::vector<int> listedDuring;
     int activeDuring = 0;
-    sDuringOpen = [&] {
+    CStyleOpenWatch::DuringNextOpen("Held", [&] {
         acted = true;
         listedDuring = Documents();
         EXPECT_EQ(_QX_getActiveDocument(&activeDuring), 0);
@@ -176,10 +135,10 @@ TEST(OpeningDocument, EveryDoorAnswersUnknownWhileTheOpenRunsAndTheDocumentEndsW
             SCOPED_TRACE(door.name);
             EXPECT_EQ(door.act(opening), door.expected);
         }
-    };
+    });
     int opened = 0;
     ASSERT_EQ(_QX_openDocument(heldPath.c_str(), &opened), 0);
-    sDuringOpen = nullptr;
+    CStyleOpenWatch::DuringNextOpen("", nullptr);
     ASSERT_TRUE(acted) << "the open never told it was setting up its views";
 
     EXPECT_EQ(listedDuring, std::vector<int>{other});

@@ -7,58 +7,28 @@
 // the open ends, the next blocks do. Built to run under ThreadSanitizer
 // too: a block that read the half-made document would race the open.
 //
-// The engine starts here with the test's log sink: the file runs in a
-// program of its own.
+// The engine starts here with the test's log sink (CStyleOpenWatch): the
+// file runs in a program of its own.
 
 #include "control/cstyle/QVUniversalProcs.h"
 #include "audio/format/QVAudioInfo.h"
 #include "engine/audio/QVAudioSource.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "tests/control/cstyle/CStyleOpenWatch.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
 constexpr double kRate = 48000.0;
 constexpr unsigned long long kBlock = 256;
 constexpr int kSequences = 40;
-// What an open logs once the document's objects are set up, before its
-// views are made and it becomes whole.
-constexpr char kSetUp[] = "\" is set up: its views are made";
-
-// The sink's action while an open runs; run once, by the first line that
-// says the open's objects are set up.
-std::function<void()> sDuringOpen;
-bool sActing = false;
-
-void Sink(char const* text)
-{
-    if (text == nullptr || sActing || !sDuringOpen || std::string(text).find(kSetUp) == std::string::npos)
-        return;
-    sActing = true;
-    std::function<void()> const act = std::move(sDuringOpen);
-    sDuringOpen = nullptr;
-    act();
-    sActing = false;
-}
-
-class OpeningMixEngine : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(_QX_initialize("RealTime=1;HostIdle=0;", &Sink), 0); }
-    void TearDown() override { EXPECT_EQ(_QX_terminate(), 0); }
-};
-
-::testing::Environment* const kOpeningMixEngineRegistration =
-    ::testing::AddGlobalTestEnvironment(new OpeningMixEngine());
 
 // The shared manager's mix pulled on a thread of its own, as by the device.
 class DeviceThread
@@ -120,21 +90,8 @@ struct Door {
 TEST(OpeningMix, NoBlockPlaysADocumentBeforeItsOpenEndsAndTheNextBlocksDo)
 {
     SoundFixtures::TempFolder folder;
-    SoundFixtures::SoundRecipe recipe;
-    recipe.frames = static_cast<unsigned long long>(kRate / 10);
-    recipe.signal = SoundFixtures::Signal::Sine;
-    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("tone.wav"), recipe));
-    int provider = 0;
-    ASSERT_EQ(_QX_newProviderWithSound(folder.File("tone.wav").c_str(), &provider), 0);
     std::string const heldPath = folder.File("Held.qvd");
-    int made = 0;
-    ASSERT_EQ(_QX_newDocument("Held", &made), 0);
-    for (int i = 0; i < kSequences; ++i) {
-        int sequence = 0;
-        ASSERT_EQ(_QX_createSequenceWithProvider(made, "", static_cast<unsigned int>(provider), &sequence), 0);
-    }
-    ASSERT_EQ(_QX_saveAsDocument(made, heldPath.c_str(), 1), 0);
-    ASSERT_EQ(_QX_closeDocument(made), 0);
+    ASSERT_TRUE(CStyleOpenWatch::SaveSequencesDocument(folder, heldPath, "Held", kSequences, kRate));
 
     int resident = 0;
     ASSERT_EQ(_QX_newDocument("Resident", &resident), 0);
@@ -153,17 +110,17 @@ TEST(OpeningMix, NoBlockPlaysADocumentBeforeItsOpenEndsAndTheNextBlocksDo)
                 bool acted = false;
                 bool prepared = false;
                 bool played = true;
-                sDuringOpen = [&] {
+                CStyleOpenWatch::DuringNextOpen("Held", [&] {
                     QVAudioSource* const source = SourceOf(OpeningDocument());
                     ASSERT_NE(source, nullptr);
                     acted = true;
                     prepared = source->IsPrepared();
                     device.WaitForBlocks();
                     played = !source->IsTradePending();
-                };
+                });
                 int opened = 0;
                 ASSERT_EQ(door.open(heldPath.c_str(), &opened), 0);
-                sDuringOpen = nullptr;
+                CStyleOpenWatch::DuringNextOpen("", nullptr);
                 ASSERT_TRUE(acted) << "the open never told its objects were set up";
                 EXPECT_TRUE(prepared) << "the opening document was not prepared for the device";
                 EXPECT_FALSE(played) << "a block played the document before its open ended";
