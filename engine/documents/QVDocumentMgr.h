@@ -9,8 +9,8 @@
 // active document, resolves document file paths against a base folder and
 // closes documents. It prepares every real-time document (document flag 4)
 // for the device format and mixes the blocks of the listed ones into one
-// block per device callback, keeping a smoothed figure of the share of the block's duration
-// that mixing took.
+// block per device callback, keeping a smoothed figure of the share of the
+// block's duration that mixing took.
 //
 // Until the device is prepared the format is a valid default (2 channels,
 // blocks of 512 frames, 48000 Hz), so plug-in instances can be made; there
@@ -44,12 +44,12 @@
 //   is the one it keeps once listed. What only the message thread's own
 //   work reads sees it registered: the file path look-up (a file being
 //   opened is taken), the device's preparation (its source is made ready,
-//   not heard), the whole list and the closes. The active document is chosen here alone
-//   (SetActiveDocument, message thread: the window brought to the front,
-//   the new and open commands), and a document becomes active only once its
-//   new or open has succeeded, so OSC and MIDI, which act on the active
-//   document only, act at once on the document active before and never
-//   wait for the open.
+//   not heard), the whole list and the closes. The active document is
+//   chosen here alone (SetActiveDocument, message thread: the window
+//   brought to the front, the new and open commands), and a document
+//   becomes active only once its new or open has succeeded, so OSC and
+//   MIDI, which act on the active document only, act at once on the
+//   document active before and never wait for the open.
 // - The device mix hears the listed documents only, and the mix's list
 //   changes under the gate alone (QVDocumentMgrBusyGate), on the message
 //   thread: ListDocument adds a document once its new or open has
@@ -226,10 +226,11 @@ public:
     };
     // Audio thread, the one door to the mix. Mixes the next block of
     // `frameCount` frames (0: the device's block size; no more than the mix
-    // buffer holds) of every listed real-time document (silence when no source
-    // gave a block) and hands it to `reader` before the gate is left. False,
-    // the reader not called, when a change holds the documents: the block is
-    // skipped and the caller plays silence. Never waits.
+    // buffer holds) of every listed real-time document (silence when no
+    // source gave a block) and hands it to `reader` before the gate is
+    // left. False, the reader not called, when a change holds the
+    // documents: the block is skipped and the caller plays silence. Never
+    // waits.
     bool PullRealTimeAudioBlock(unsigned long long frameCount, MixReader& reader);
     // The same with a callable taking (mix, format) as the reader.
     template <class Read>
