@@ -20,13 +20,16 @@ namespace {
 bool IsLoading(unsigned int state) { return state == kQVProviderStateLoading || state == kQVProviderStateLoaded; }
 
 // The status of a sound that could not be loaded; empty for one without
-// error. A file the system refused to open says why.
-juce::String ErrorWord(unsigned int error, int refusal = 0)
+// error. A file the system refused to open says why; an entry that is not a
+// file (a named pipe, a folder) says so.
+juce::String ErrorWord(unsigned int error, int refusal = 0, bool irregular = false)
 {
     if (error == kQVProviderErrorNone)
         return juce::String();
     if (refusal != 0)
         return AKGetErrnoWords(refusal);
+    if (irregular)
+        return JCLocalised("Not a File");
     if (error == kQVProviderErrorUnusable)
         return JCLocalised("Unknown Format");
     if (error == kQVProviderErrorNotFound)
@@ -46,9 +49,12 @@ CPanelProviders::CPanelProviders(QVProviderMgr const& manager)
     juce::TableHeaderComponent& header = mTable.getHeader();
     CUtilAddSoundColumns(header, JCLocalised("Sound"));
     CUtilAddOwnColumn(header, JCLocalised("Reader"), kColumnReader, 70);
-    juce::StringArray const statuses = {JCLocalised("Status"), ErrorWord(kQVProviderErrorUnusable),
-                                        ErrorWord(kQVProviderErrorNotFound), ErrorWord(~0u),
-                                        ErrorWord(kQVProviderErrorUnusable, EMFILE)};
+    juce::StringArray const statuses = {JCLocalised("Status"),
+                                        ErrorWord(kQVProviderErrorUnusable),
+                                        ErrorWord(kQVProviderErrorNotFound),
+                                        ErrorWord(~0u),
+                                        ErrorWord(kQVProviderErrorUnusable, EMFILE),
+                                        ErrorWord(kQVProviderErrorUnusable, 0, true)};
     CUtilAddOwnColumn(header, JCLocalised("Status"), kColumnStatus, getColumnWidthShowing(statuses, 70));
     CUtilAddOwnColumn(header, JCLocalised("Charge"), kColumnCharge, 70);
     CUtilAddOwnColumn(header, JCLocalised("Path"), kColumnPath, 180, true);
@@ -167,7 +173,8 @@ void CPanelProviders::getCellContent(int row, int columnId, int* kind, juce::Str
             break;
         }
     }
-    CUtilCellFinish(ErrorWord(error, provider->GetRefusal()), columnId == kColumnStatus, text, colour);
+    CUtilCellFinish(ErrorWord(error, provider->GetRefusal(), provider->GetIrregularKind() != nullptr),
+                    columnId == kColumnStatus, text, colour);
 }
 
 void CPanelProviders::selectedRowsChanged(int lastRowSelected)

@@ -1,6 +1,5 @@
 #include "audio/soundfiles/QVSoundFileReaderLibSnd.h"
 
-#include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "audio/soundfiles/internal/QVSndFileFormats.h"
 #include "audio/soundfiles/internal/QVSoundFileExtensions.h"
@@ -46,11 +45,14 @@ int QVSoundFileReaderLibSnd::Open()
     if (mPath.IsEmpty())
         return AKLogError(kQVErrorSoundFileCantOpen, "Can't open (for read) sound-file \"%s\"", mPath.c_str());
 
-    char systemPath[kAKSystemPathMaxSize];
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
-    if (AKFileUtils::GetAsSystemPath(systemPath, mPath, false))
-        mHandle = sf_open(systemPath, SFM_READ, &info);
+    int descriptor = -1;
+    if (int const status = OpenRegularFile(&descriptor); status != 0)
+        return status;
+    // libsndfile owns the descriptor from here, closing it also when it
+    // fails.
+    mHandle = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
     if (mHandle == nullptr) {
         Close();
         return AKLogError(kQVErrorSoundFileCantOpen, "Can't open (for read) sound-file \"%s\"", mPath.c_str());
@@ -77,9 +79,9 @@ int QVSoundFileReaderLibSnd::Open()
     double const rate = static_cast<double>(info.samplerate);
 
     QVAudioPCMInfo const pcmInfo = QVSndFileGetRawPCMInfo(info.format);
-    int const offset = pcmInfo != 0 ? QVSndFileMeasureRawDataOffset(systemPath, frames,
-                                                                    channels * QVAudioPCMInfoGetBytesPerSample(pcmInfo))
-                                    : -1;
+    int const offset =
+        pcmInfo != 0 ? QVSndFileMeasureRawDataOffset(mPath, frames, channels * QVAudioPCMInfoGetBytesPerSample(pcmInfo))
+                     : -1;
     // Also a raw file whose samples cannot be found where the header says is
     // decoded: decoding reads what is there.
     bool const described =

@@ -1,7 +1,10 @@
 #include "audio/soundfiles/internal/QVSndFileFormats.h"
 
+#include "foundation/files/AKFileKinds.h"
+
 #include <climits>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -205,12 +208,18 @@ bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format)
     return true;
 }
 
-int QVSndFileMeasureRawDataOffset(char const* systemPath, unsigned long long frames, unsigned long long frameBytes)
+int QVSndFileMeasureRawDataOffset(AKFilePath const& path, unsigned long long frames, unsigned long long frameBytes)
 {
     TStream stream;
-    stream.file = fopen(systemPath, "rb");
-    if (stream.file == nullptr)
+    int descriptor = -1;
+    char const* kind = nullptr;
+    if (AKFileOpenRegularForRead(path, &descriptor, &kind) != 0)
         return -1;
+    stream.file = fdopen(descriptor, "rb");
+    if (stream.file == nullptr) {
+        ::close(descriptor);
+        return -1;
+    }
     long long offset = -1;
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
