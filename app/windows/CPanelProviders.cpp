@@ -21,8 +21,8 @@ bool IsLoading(unsigned int state) { return state == kQVProviderStateLoading || 
 
 // The status of a sound that could not be loaded; empty for one without
 // error. A file the system refused to open says why; an entry that is not a
-// file (a named pipe, a folder) says so.
-juce::String ErrorWord(unsigned int error, int refusal = 0, bool irregular = false)
+// file (a named pipe, a folder) and a file still being written say so.
+juce::String ErrorWord(unsigned int error, int refusal = 0, bool irregular = false, bool writing = false)
 {
     if (error == kQVProviderErrorNone)
         return juce::String();
@@ -30,6 +30,8 @@ juce::String ErrorWord(unsigned int error, int refusal = 0, bool irregular = fal
         return AKGetErrnoWords(refusal);
     if (irregular)
         return JCLocalised("Not a File");
+    if (writing)
+        return JCLocalised("Being Written");
     if (error == kQVProviderErrorUnusable)
         return JCLocalised("Unknown Format");
     if (error == kQVProviderErrorNotFound)
@@ -54,7 +56,8 @@ CPanelProviders::CPanelProviders(QVProviderMgr const& manager)
                                         ErrorWord(kQVProviderErrorNotFound),
                                         ErrorWord(~0u),
                                         ErrorWord(kQVProviderErrorUnusable, EMFILE),
-                                        ErrorWord(kQVProviderErrorUnusable, 0, true)};
+                                        ErrorWord(kQVProviderErrorUnusable, 0, true),
+                                        ErrorWord(kQVProviderErrorUnusable, 0, false, true)};
     CUtilAddOwnColumn(header, JCLocalised("Status"), kColumnStatus, getColumnWidthShowing(statuses, 70));
     CUtilAddOwnColumn(header, JCLocalised("Charge"), kColumnCharge, 70);
     CUtilAddOwnColumn(header, JCLocalised("Path"), kColumnPath, 180, true);
@@ -173,7 +176,8 @@ void CPanelProviders::getCellContent(int row, int columnId, int* kind, juce::Str
             break;
         }
     }
-    CUtilCellFinish(ErrorWord(error, provider->GetRefusal(), provider->GetIrregularKind() != nullptr),
+    CUtilCellFinish(ErrorWord(error, provider->GetRefusal(), provider->GetIrregularKind() != nullptr,
+                              provider->IsStillBeingWritten()),
                     columnId == kColumnStatus, text, colour);
 }
 

@@ -64,6 +64,7 @@ unsigned int QVProvider::NoteFailure()
 {
     unsigned int const error = MissingOrUnusable();
     mRefusal.store(0, std::memory_order_release);
+    mStillBeingWritten.store(false, std::memory_order_release);
     char const* kind = nullptr;
     if (error == kQVProviderErrorUnusable && AKFileLookRegular(mPath, &kind) != 0 && kind != nullptr) {
         // Not opened: a read of a pipe waits for a writer, one of a device
@@ -74,6 +75,13 @@ unsigned int QVProvider::NoteFailure()
         return error;
     }
     mIrregularKind.store(nullptr, std::memory_order_release);
+    if (error == kQVProviderErrorUnusable && QVSoundFileReader::IsStillBeingWritten(mPath)) {
+        mStillBeingWritten.store(true, std::memory_order_release);
+        AKLogError(kAKErrorFileCantOpen,
+                   "Can't read sound file \"%s\": it is still being written (its header announces no samples yet)",
+                   mPath.c_str());
+        return error;
+    }
     if (error == kQVProviderErrorUnusable) {
         // A file that is there but cannot be read: the system may be
         // refusing it (too many open files, no permission), which a person
@@ -105,6 +113,8 @@ std::string QVProvider::GetErrorReason() const
         return "not found";
     if (char const* const kind = GetIrregularKind())
         return std::string(kind) + ", not a regular file";
+    if (IsStillBeingWritten())
+        return "still being written";
     return "not a sound it can read";
 }
 
@@ -119,6 +129,7 @@ int QVProvider::Reinit(AKFilePath const& path)
     mShortName = mPath.ShortFileName();
     mRefusal.store(0, std::memory_order_release);
     mIrregularKind.store(nullptr, std::memory_order_release);
+    mStillBeingWritten.store(false, std::memory_order_release);
     mMapBudgetOutcome.store(kQVProviderWithinMapBudget, std::memory_order_release);
     mTextsStale = false;
     mLoadReaderName.Clear();
@@ -143,7 +154,7 @@ int QVProvider::LockedDescribe(int readStatus, QVAudioFileInfo const& info, AKSt
         mError.store(error, std::memory_order_release);
         mDescribed.store(true, std::memory_order_release);
         LowBuildStatusStrings();
-        if (GetRefusal() != 0 || GetIrregularKind() != nullptr)
+        if (GetRefusal() != 0 || GetIrregularKind() != nullptr || IsStillBeingWritten())
             return kAKErrorFileCantOpen;
         if (error == kQVProviderErrorUnusable)
             return AKLogError(kQVErrorProviderSoundFileUnknownFormat,
@@ -287,6 +298,8 @@ void QVProvider::LowBuildStatusStrings()
     } else if (GetIrregularKind() != nullptr) {
         mInfoString.Clear();
         mInfoString.Appendf("(%s, not a regular file)", GetIrregularKind());
+    } else if (IsStillBeingWritten()) {
+        mInfoString = QVAudioServices::Get().LocaleGetString("(Still Being Written)");
     } else if (mFileInfo.IsValid())
         mInfoString = mFileInfo.GetShortInfoString();
     else if (!mShortName.IsEmpty())

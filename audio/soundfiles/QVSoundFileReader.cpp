@@ -25,7 +25,7 @@ int QVSoundFileReader::OpenRegularFile(int* descriptor) const
     if (kind != nullptr)
         return AKLogError(kQVErrorSoundFileCantOpen,
                           "Can't open (for read) sound-file \"%s\": it is %s, not a regular file", mPath.c_str(), kind);
-    return AKLogErrorWithErrno(kQVErrorSoundFileCantOpen, "Can't open (for read) sound-file \"%s\"", mPath.c_str());
+    return AKLogError(kQVErrorSoundFileCantOpen, "Can't open (for read) sound-file \"%s\"", mPath.c_str());
 }
 
 bool QVSoundFileReader::IsSkipNextFramesSafe() const { return mFileInfo.pcmInfo > 0; }

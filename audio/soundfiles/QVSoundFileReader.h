@@ -50,6 +50,10 @@ public:
     // preference says: sorted, each once. Built on first use.
     static AKStringArray const& GetRecognizedFileExtensions();
 
+    // Whether a reader refused the file because another program is still
+    // writing it (its header announces no samples yet while samples follow).
+    static bool IsStillBeingWritten(AKFilePath const& path);
+
     // --- Reading ---
 
     // Each implementation closes first.
@@ -130,9 +134,9 @@ protected:
     // The descriptor an implementation's Open reads the file through (the
     // caller closes it): only a regular file is opened, without waiting, so
     // that no reader waits on a named pipe for a writer or reads an endless
-    // device. kQVErrorSoundFileCantOpen otherwise, logged with the entry's
-    // kind ("it is a named pipe (FIFO), not a regular file") or the
-    // system's reason.
+    // device. kQVErrorSoundFileCantOpen otherwise, logged, with the entry's
+    // kind when it is there and not a regular file ("it is a named pipe
+    // (FIFO), not a regular file").
     int OpenRegularFile(int* descriptor) const;
 
     // The common start of a read or a skip. False when the caller must

@@ -127,6 +127,11 @@ int QVSoundFileReader::ReadSoundInfo(AKFilePath const& path, QVAudioInfo* info, 
     return status;
 }
 
+bool QVSoundFileReader::IsStillBeingWritten(AKFilePath const& path)
+{
+    return QVSoundFileReaderLibSnd::IsStillBeingWritten(path);
+}
+
 AKStringArray const& QVSoundFileReader::GetRecognizedFileExtensions()
 {
     static AKStringArray const sExtensions = [] {

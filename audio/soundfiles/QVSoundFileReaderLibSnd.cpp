@@ -1,5 +1,6 @@
 #include "audio/soundfiles/QVSoundFileReaderLibSnd.h"
 
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/system/AKLog.h"
 #include "audio/soundfiles/internal/QVSndFileFormats.h"
 #include "audio/soundfiles/internal/QVSoundFileExtensions.h"
@@ -32,6 +33,22 @@ AKStringArray QVSoundFileReaderLibSnd::GetRecognizedFileExtensions()
         return extensions;
     }();
     return sExtensions;
+}
+
+bool QVSoundFileReaderLibSnd::IsStillBeingWritten(AKFilePath const& path)
+{
+    int descriptor = -1;
+    char const* kind = nullptr;
+    if (AKFileOpenRegularForRead(path, &descriptor, &kind) != 0)
+        return false;
+    SF_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    SNDFILE* const handle = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
+    if (handle == nullptr)
+        return false;
+    bool const unfinished = QVSndFileHeaderUnfinished(path, info);
+    sf_close(handle);
+    return unfinished;
 }
 
 QVSoundFileReaderLibSnd::QVSoundFileReaderLibSnd(AKFilePath const& path) : QVSoundFileReader("SndFile", path) {}
@@ -69,6 +86,15 @@ int QVSoundFileReaderLibSnd::Open()
     if (info.channels <= 0 || info.frames < 0 || info.samplerate <= 0) {
         Close();
         return AKLogError(kQVErrorSoundFileCantGetInfo, "Can't get info of sound-file \"%s\"", mPath.c_str());
+    }
+    // Read as its header says, never past it: a header still saying nothing
+    // of the samples after it is refused rather than taken for an empty sound.
+    if (QVSndFileHeaderUnfinished(mPath, info)) {
+        Close();
+        return AKLogError(kQVErrorSoundFileCantGetInfo,
+                          "Can't get info of sound-file \"%s\": its header announces no samples yet while samples "
+                          "follow it: it is still being written",
+                          mPath.c_str());
     }
 
     QVAudioFormat const format = QVSndFileGetAudioFormat(info.format & SF_FORMAT_TYPEMASK);

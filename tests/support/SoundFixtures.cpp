@@ -194,6 +194,24 @@ void TruncateFile(std::string const& path, unsigned long long size)
         ADD_FAILURE() << "can't truncate " << path << ": " << error.message();
 }
 
+void SetWavSizes(std::string const& path, unsigned int riffSize, unsigned int dataSize)
+{
+    std::vector<unsigned char> bytes = ReadBytes(path);
+    auto const setSize = [&bytes](char const* tag, unsigned int size) {
+        for (size_t i = 0; i + 8 <= bytes.size(); ++i) {
+            if (std::memcmp(bytes.data() + i, tag, 4) != 0)
+                continue;
+            for (int b = 0; b < 4; ++b)
+                bytes[i + 4 + static_cast<size_t>(b)] = static_cast<unsigned char>(size >> (8 * b));
+            return true;
+        }
+        return false;
+    };
+    if (!setSize("RIFF", riffSize) || !setSize("data", dataSize))
+        ADD_FAILURE() << path << " is not a WAV file";
+    WriteBytes(path, bytes);
+}
+
 bool WriteConstantSound(std::string const& path, double level, double seconds, double sampleRate)
 {
     SF_INFO info = {};

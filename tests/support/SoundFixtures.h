@@ -83,5 +83,8 @@ std::vector<unsigned char> ReadBytes(std::string const& path);
 void WriteBytes(std::string const& path, std::vector<unsigned char> const& bytes);
 // Keeps the first `size` bytes of a file.
 void TruncateFile(std::string const& path, unsigned long long size);
+// Sets the sizes of a WAV file's RIFF and data chunks, as a recorder leaves
+// them while it writes: zeros until it ends, or 0xFFFFFFFF for a stream.
+void SetWavSizes(std::string const& path, unsigned int riffSize, unsigned int dataSize);
 
 }  // namespace SoundFixtures

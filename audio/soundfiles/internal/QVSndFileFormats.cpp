@@ -208,6 +208,19 @@ bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format)
     return true;
 }
 
+bool QVSndFileHeaderUnfinished(AKFilePath const& path, SF_INFO const& info)
+{
+    if (info.frames != 0 || info.channels <= 0)
+        return false;
+    QVAudioPCMInfo const pcm = QVSndFileGetRawPCMInfo(info.format);
+    if (pcm == 0)
+        return false;
+    // One frame past the first sample's offset lies in the file.
+    unsigned long long const frameBytes =
+        static_cast<unsigned long long>(info.channels) * QVAudioPCMInfoGetBytesPerSample(pcm);
+    return QVSndFileMeasureRawDataOffset(path, 1, frameBytes) >= 0;
+}
+
 int QVSndFileMeasureRawDataOffset(AKFilePath const& path, unsigned long long frames, unsigned long long frameBytes)
 {
     TStream stream;

@@ -38,3 +38,8 @@ bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format);
 // lie inside the file (a header may announce more than the file holds, and
 // the samples are mapped as announced). Only a regular file is opened.
 int QVSndFileMeasureRawDataOffset(AKFilePath const& path, unsigned long long frames, unsigned long long frameBytes);
+
+// Whether the header of a raw PCM file opened with that info still announces
+// no samples (the zero sizes a recorder writes first and sets at its end)
+// while whole frames follow it: a file still being written.
+bool QVSndFileHeaderUnfinished(AKFilePath const& path, SF_INFO const& info);

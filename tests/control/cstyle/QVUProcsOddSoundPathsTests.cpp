@@ -212,3 +212,64 @@ TEST(QVUProcsOddSoundPaths, ADocumentWhoseSoundBecameAnOddEntryOpensWithItUnread
 }
 
 }  // namespace
+
+namespace {
+
+// A recorder's file read while it is written: its header's sizes are the
+// zeros it writes first, or the largest sizes of a stream, or sizes of more
+// than is written yet. The sound is read as its header says, never past it:
+// up to the end of what is written when the header announces more, and not
+// at all, with a clear error rather than as an empty sound, when the header
+// still announces nothing while samples follow it.
+TEST(QVUProcsOddSoundPaths, ASoundStillBeingWrittenIsReadAsItsHeaderSays)
+{
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 44100;
+    std::string const whole = folder.File("whole.wav");
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(whole, recipe));
+    unsigned long long const frameBytes = 4;
+    unsigned long long const size = SoundFixtures::ReadBytes(whole).size();
+    unsigned long long const header = size - recipe.frames * frameBytes;
+
+    struct Row {
+        char const* what;
+        unsigned int riff;
+        unsigned int data;
+        unsigned long long written;  // frames on disk
+        double duration;             // 0: refused
+    };
+    Row const rows[] = {
+        {"sizes not yet written", 0, 0, 44100, 0.0},
+        {"sizes of more than is written", static_cast<unsigned int>(size - 8),
+         static_cast<unsigned int>(recipe.frames * frameBytes), 22050, 0.5},
+        {"sizes of a stream", 0xFFFFFFFFu, 0xFFFFFFFFu, 22050, 0.5},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string const path = folder.File(std::string(row.what) + ".wav");
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(path, recipe));
+        SoundFixtures::SetWavSizes(path, row.riff, row.data);
+        SoundFixtures::TruncateFile(path, header + row.written * frameBytes);
+        LogCapture log;
+        int provider = 0;
+        int const status = _QX_newProviderWithSound(path.c_str(), &provider);
+        std::vector<std::string> const lines = log.Lines();
+        if (row.duration == 0.0) {
+            EXPECT_NE(status, 0);
+            EXPECT_TRUE(LogSays(lines, path, "it is still being written")) << Joined(lines);
+            EXPECT_FALSE(LogSaysNotFound(lines)) << Joined(lines);
+            continue;
+        }
+        ASSERT_EQ(status, 0) << Joined(lines);
+        int channels = 0;
+        double duration = 0.0;
+        double rate = 0.0;
+        EXPECT_EQ(_QX_getProviderSoundInfo(provider, &channels, &duration, &rate), 0);
+        EXPECT_EQ(channels, 2);
+        EXPECT_DOUBLE_EQ(duration, row.duration);
+    }
+    EXPECT_EQ(_QX_purgeUnusedSounds(), 0);
+}
+
+}  // namespace
