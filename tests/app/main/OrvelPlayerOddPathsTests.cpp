@@ -1,8 +1,9 @@
-// End-to-end: a document whose sounds, by the time it opens, are no
-// finished files to read (a named pipe nothing writes to, a link to an
-// endless device, a folder, a recording whose header is not yet written)
-// opens at once; the alert names each sound and says what it is, none is
-// taken for a lost sound, and the program quits as usual.
+// End-to-end: paths that are no finished files to read. A document whose
+// sounds, by the time it opens, are a named pipe nothing writes to, a link
+// to an endless device, a folder or a recording whose header is not yet
+// written opens at once; the alert names each sound and says what it is,
+// none is taken for a lost sound. A settings file that is a named pipe is
+// not waited on at start. The program quits as usual.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -25,10 +26,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 
-class OrvelPlayerOddSoundPaths : public ProgramSequenceSession
+class OrvelPlayerOddPaths : public ProgramSequenceSession
 {};
 
-TEST_F(OrvelPlayerOddSoundPaths, ADocumentWhoseSoundsAreNoFinishedFilesOpensAndSaysWhatEachIs)
+TEST_F(OrvelPlayerOddPaths, ADocumentWhoseSoundsAreNoFinishedFilesOpensAndSaysWhatEachIs)
 {
     struct Row {
         char const* name;
@@ -106,6 +107,22 @@ TEST_F(OrvelPlayerOddSoundPaths, ADocumentWhoseSoundsAreNoFinishedFilesOpensAndS
     EXPECT_NE(mProgram.Output().find("it is a named pipe (FIFO), not a regular file"), std::string::npos)
         << ProgramHarness::Tail(mOutput);
     EXPECT_TRUE(mProgram.IsRunning());
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerOddPaths, ASettingsFileThatIsANamedPipeIsNotWaitedOnAtStart)
+{
+    SaveFixtureDocument();
+    // The recent documents' file; nothing ever writes to the pipe.
+    fs::path const caches = ProgramHarness::PreferencesPath(mHome).parent_path() / "Orvel-Player-Caches.xml";
+    fs::create_directories(caches.parent_path());
+    ASSERT_EQ(::mkfifo(caches.c_str(), 0600), 0);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    EXPECT_NE(mProgram.Output().find("it is a named pipe (FIFO), not a regular file"), std::string::npos)
+        << ProgramHarness::Tail(mOutput);
+    SaveSnapshot("settings-file-pipe.png");
     QuitAndCheckNothingIsLeft();
 }
 
