@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -192,6 +196,19 @@ void TruncateFile(std::string const& path, unsigned long long size)
     std::filesystem::resize_file(path, size, error);
     if (error)
         ADD_FAILURE() << "can't truncate " << path << ": " << error.message();
+}
+
+bool MakeSocketEntry(std::string const& path)
+{
+    int const fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd == -1)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bool const bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
 }
 
 void SetWavSizes(std::string const& path, unsigned int riffSize, unsigned int dataSize)
