@@ -95,7 +95,9 @@ void CApplication::LoadJuceApplicationCaches()
     // over it: such a file is set aside first, as the other settings files.
     // One that cannot even be set aside is never written.
     bool keptUnread = false;
-    if (file.existsAsFile() && file.getSize() > 0 && juce::parseXMLIfTagMatches(file, "PROPERTIES") == nullptr)
+    // Regular files only: the toolkit's existsAsFile takes a named pipe too.
+    if (AKFileUtils::FileExists(path) && file.getSize() > 0 &&
+        juce::parseXMLIfTagMatches(file, "PROPERTIES") == nullptr)
         keptUnread = AKSetDamagedFileAside(path, "recent documents file", kAKErrorDictionaryXmlCantRead,
                                            "The list of recent documents starts empty") != 0;
     mProperties = std::make_unique<JCSettingsFile>(path, options, keptUnread);

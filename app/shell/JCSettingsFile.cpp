@@ -1,7 +1,9 @@
 #include "app/shell/JCSettingsFile.h"
 
 #include "app/toolkit/JCStrings.h"
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/files/AKFileReplacement.h"
+#include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 
 namespace {
@@ -32,14 +34,23 @@ std::string ContentOf(juce::PropertySet& values)
 
 // The file the toolkit reads the values from: the settings file, once a
 // save of it cut short is completed, or the copy that save kept when it
-// can't be. Saves always go to the settings file.
+// can't be. Saves always go to the settings file. An entry that is not a
+// regular file is not handed over: the toolkit would open a named pipe and
+// wait for a writer, or read a device without end.
 juce::File FileToRead(AKFilePath const& path)
 {
     if (path.IsEmpty())
         return juce::File();
     AKFilePath copy;
     AKFileCompleteInterruptedSave(path, &copy);
-    return AK2JCFilePath(copy.IsEmpty() ? path : copy);
+    AKFilePath const read = copy.IsEmpty() ? path : copy;
+    char const* kind = nullptr;
+    if (AKFileLookRegular(read, &kind) != 0 && kind != nullptr) {
+        AKLogError(kAKErrorFileCantOpen, "Can't read the settings file \"%s\": it is %s, not a regular file",
+                   read.c_str(), kind);
+        return juce::File();
+    }
+    return AK2JCFilePath(read);
 }
 
 }  // namespace

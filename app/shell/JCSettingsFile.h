@@ -6,6 +6,8 @@
 // link, keeping the link. The toolkit's own writing is always off (it
 // would replace a link with a regular file): changes are saved a few
 // seconds after they are made, by SaveIfNeeded and when the object ends.
+// Only a regular file is ever read: a named pipe, a device or a folder at
+// the path is refused unopened (logged) and the values start empty.
 // Main thread only.
 
 #include <juce_data_structures/juce_data_structures.h>

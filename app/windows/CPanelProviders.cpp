@@ -20,13 +20,18 @@ namespace {
 bool IsLoading(unsigned int state) { return state == kQVProviderStateLoading || state == kQVProviderStateLoaded; }
 
 // The status of a sound that could not be loaded; empty for one without
-// error. A file the system refused to open says why.
-juce::String ErrorWord(unsigned int error, int refusal = 0)
+// error. A file the system refused to open says why; an entry that is not a
+// file (a named pipe, a folder) and a file still being written say so.
+juce::String ErrorWord(unsigned int error, int refusal = 0, bool irregular = false, bool writing = false)
 {
     if (error == kQVProviderErrorNone)
         return juce::String();
     if (refusal != 0)
         return AKGetErrnoWords(refusal);
+    if (irregular)
+        return JCLocalised("Not a File");
+    if (writing)
+        return JCLocalised("Being Written");
     if (error == kQVProviderErrorUnusable)
         return JCLocalised("Unknown Format");
     if (error == kQVProviderErrorNotFound)
@@ -46,9 +51,13 @@ CPanelProviders::CPanelProviders(QVProviderMgr const& manager)
     juce::TableHeaderComponent& header = mTable.getHeader();
     CUtilAddSoundColumns(header, JCLocalised("Sound"));
     CUtilAddOwnColumn(header, JCLocalised("Reader"), kColumnReader, 70);
-    juce::StringArray const statuses = {JCLocalised("Status"), ErrorWord(kQVProviderErrorUnusable),
-                                        ErrorWord(kQVProviderErrorNotFound), ErrorWord(~0u),
-                                        ErrorWord(kQVProviderErrorUnusable, EMFILE)};
+    juce::StringArray const statuses = {JCLocalised("Status"),
+                                        ErrorWord(kQVProviderErrorUnusable),
+                                        ErrorWord(kQVProviderErrorNotFound),
+                                        ErrorWord(~0u),
+                                        ErrorWord(kQVProviderErrorUnusable, EMFILE),
+                                        ErrorWord(kQVProviderErrorUnusable, 0, true),
+                                        ErrorWord(kQVProviderErrorUnusable, 0, false, true)};
     CUtilAddOwnColumn(header, JCLocalised("Status"), kColumnStatus, getColumnWidthShowing(statuses, 70));
     CUtilAddOwnColumn(header, JCLocalised("Charge"), kColumnCharge, 70);
     CUtilAddOwnColumn(header, JCLocalised("Path"), kColumnPath, 180, true);
@@ -167,7 +176,9 @@ void CPanelProviders::getCellContent(int row, int columnId, int* kind, juce::Str
             break;
         }
     }
-    CUtilCellFinish(ErrorWord(error, provider->GetRefusal()), columnId == kColumnStatus, text, colour);
+    CUtilCellFinish(ErrorWord(error, provider->GetRefusal(), provider->GetIrregularKind() != nullptr,
+                              provider->IsStillBeingWritten()),
+                    columnId == kColumnStatus, text, colour);
 }
 
 void CPanelProviders::selectedRowsChanged(int lastRowSelected)

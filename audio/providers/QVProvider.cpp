@@ -2,6 +2,7 @@
 
 #include "audio/providers/QVProvider.h"
 
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/files/AKMappingGuard.h"
 #include "foundation/system/AKLog.h"
@@ -51,13 +52,36 @@ QVProvider::~QVProvider()
 
 unsigned int QVProvider::MissingOrUnusable() const
 {
-    return AKFileUtils::FileExists(mPath) ? kQVProviderErrorUnusable : kQVProviderErrorNotFound;
+    // Only an entry that is not there is lost: a named pipe or a folder
+    // where the sound was, or a loop of links, is there and unreadable.
+    char const* kind = nullptr;
+    if (AKFileLookRegular(mPath, &kind) == 0 || kind != nullptr)
+        return kQVProviderErrorUnusable;
+    return errno == ENOENT || errno == ENOTDIR ? kQVProviderErrorNotFound : kQVProviderErrorUnusable;
 }
 
 unsigned int QVProvider::NoteFailure()
 {
     unsigned int const error = MissingOrUnusable();
     mRefusal.store(0, std::memory_order_release);
+    mStillBeingWritten.store(false, std::memory_order_release);
+    char const* kind = nullptr;
+    if (error == kQVProviderErrorUnusable && AKFileLookRegular(mPath, &kind) != 0 && kind != nullptr) {
+        // Not opened: a read of a pipe waits for a writer, one of a device
+        // may never end.
+        mIrregularKind.store(kind, std::memory_order_release);
+        AKLogError(kAKErrorFileCantOpen, "Can't read sound file \"%s\": it is %s, not a regular file", mPath.c_str(),
+                   kind);
+        return error;
+    }
+    mIrregularKind.store(nullptr, std::memory_order_release);
+    if (error == kQVProviderErrorUnusable && QVSoundFileReader::IsStillBeingWritten(mPath)) {
+        mStillBeingWritten.store(true, std::memory_order_release);
+        AKLogError(kAKErrorFileCantOpen,
+                   "Can't read sound file \"%s\": it is still being written (its header announces no samples yet)",
+                   mPath.c_str());
+        return error;
+    }
     if (error == kQVProviderErrorUnusable) {
         // A file that is there but cannot be read: the system may be
         // refusing it (too many open files, no permission), which a person
@@ -65,7 +89,7 @@ unsigned int QVProvider::NoteFailure()
         char systemPath[kAKSystemPathMaxSize];
         if (AKFileUtils::GetAsSystemPath(systemPath, mPath, false)) {
             errno = 0;
-            int const fd = ::open(systemPath, O_RDONLY | O_CLOEXEC);
+            int const fd = ::open(systemPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (fd == -1)
                 mRefusal.store(errno, std::memory_order_release);
             else
@@ -80,6 +104,20 @@ unsigned int QVProvider::NoteFailure()
     return error;
 }
 
+std::string QVProvider::GetErrorReason() const
+{
+    unsigned int const error = GetError();
+    if (error == kQVProviderErrorNone)
+        return std::string();
+    if (error == kQVProviderErrorNotFound)
+        return "not found";
+    if (char const* const kind = GetIrregularKind())
+        return std::string(kind) + ", not a regular file";
+    if (IsStillBeingWritten())
+        return "still being written";
+    return "not a sound it can read";
+}
+
 int QVProvider::Reinit(AKFilePath const& path)
 {
     std::lock_guard<std::mutex> const lock(mLoadLock);
@@ -90,6 +128,8 @@ int QVProvider::Reinit(AKFilePath const& path)
     mPath = path;
     mShortName = mPath.ShortFileName();
     mRefusal.store(0, std::memory_order_release);
+    mIrregularKind.store(nullptr, std::memory_order_release);
+    mStillBeingWritten.store(false, std::memory_order_release);
     mMapBudgetOutcome.store(kQVProviderWithinMapBudget, std::memory_order_release);
     mTextsStale = false;
     mLoadReaderName.Clear();
@@ -114,7 +154,7 @@ int QVProvider::LockedDescribe(int readStatus, QVAudioFileInfo const& info, AKSt
         mError.store(error, std::memory_order_release);
         mDescribed.store(true, std::memory_order_release);
         LowBuildStatusStrings();
-        if (GetRefusal() != 0)
+        if (GetRefusal() != 0 || GetIrregularKind() != nullptr || IsStillBeingWritten())
             return kAKErrorFileCantOpen;
         if (error == kQVProviderErrorUnusable)
             return AKLogError(kQVErrorProviderSoundFileUnknownFormat,
@@ -255,6 +295,11 @@ void QVProvider::LowBuildStatusStrings()
     } else if (GetRefusal() != 0) {
         mInfoString.Clear();
         mInfoString.Appendf("(%s)", AKGetErrnoWords(GetRefusal()));
+    } else if (GetIrregularKind() != nullptr) {
+        mInfoString.Clear();
+        mInfoString.Appendf("(%s, not a regular file)", GetIrregularKind());
+    } else if (IsStillBeingWritten()) {
+        mInfoString = QVAudioServices::Get().LocaleGetString("(Still Being Written)");
     } else if (mFileInfo.IsValid())
         mInfoString = mFileInfo.GetShortInfoString();
     else if (!mShortName.IsEmpty())

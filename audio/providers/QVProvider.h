@@ -63,6 +63,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class QVSoundFileReader;
@@ -76,6 +77,9 @@ constexpr unsigned int kQVProviderStateDone = 3;
 // Errors.
 constexpr unsigned int kQVProviderErrorNone = 0;
 constexpr unsigned int kQVProviderErrorNotFound = 1;  // the sound is lost
+// There but unreadable: not a sound it can read, not a regular file
+// (GetIrregularKind), still being written (IsStillBeingWritten), or refused
+// by the system (GetRefusal).
 constexpr unsigned int kQVProviderErrorUnusable = 2;
 
 // Consecutive empty loading steps after which a sound counts as shorter
@@ -168,6 +172,19 @@ public:
     // when that made the provider fail, as too many open files; 0 when the
     // file opened or is missing. Main thread.
     int GetRefusal() const { return mRefusal.load(std::memory_order_acquire); }
+    // What stands at the path when that is not a regular file (a named
+    // pipe, a device, a socket, a folder), in words for the person ("a named
+    // pipe (FIFO)"); null for a file. Such an entry is never opened. Main
+    // thread.
+    char const* GetIrregularKind() const { return mIrregularKind.load(std::memory_order_acquire); }
+    // Whether the file could not be read because another program is still
+    // writing it: its header announces no samples yet while samples follow.
+    // Main thread.
+    bool IsStillBeingWritten() const { return mStillBeingWritten.load(std::memory_order_acquire); }
+    // Why the sound cannot be read, in words for a notice: "not found", "a
+    // named pipe (FIFO), not a regular file", "still being written" or "not
+    // a sound it can read"; empty without error.
+    std::string GetErrorReason() const;
     // How the last load met the budget of memory mappings.
     unsigned int GetMapBudgetOutcome() const { return mMapBudgetOutcome.load(std::memory_order_acquire); }
     AKString const& GetReaderName() const { return mReaderName; }
@@ -274,6 +291,8 @@ private:
     std::atomic<unsigned int> mState{kQVProviderStateIdle};
     std::atomic<unsigned int> mError{kQVProviderErrorNone};
     std::atomic<int> mRefusal{0};
+    std::atomic<char const*> mIrregularKind{nullptr};
+    std::atomic<bool> mStillBeingWritten{false};
     std::atomic<bool> mDescribed{true};
     // A header read for a later description, under the load lock.
     std::atomic<bool> mHeaderRead{false};

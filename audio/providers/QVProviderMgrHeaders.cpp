@@ -72,8 +72,8 @@ void QVProviderMgr::TellWaitingNotices()
             notice.waiting.pop_front();
             unsigned int const error = provider != nullptr ? provider->GetError() : kQVProviderErrorNone;
             if (error != kQVProviderErrorNone)
-                notice.listed += std::string("\n\"") + provider->GetPath().c_str() + "\"" +
-                                 (error == kQVProviderErrorNotFound ? " (not found)" : " (not a sound it can read)");
+                notice.listed +=
+                    std::string("\n\"") + provider->GetPath().c_str() + "\" (" + provider->GetErrorReason() + ")";
         }
         if (!notice.waiting.empty()) {
             ++i;
@@ -144,8 +144,7 @@ void QVProviderMgr::AfterDescribed(QVProvider* provider, int status, Unreadable*
         QueueLoad(provider);
         return;
     }
-    char const* const reason =
-        provider->GetError() == kQVProviderErrorNotFound ? "not found" : "not a sound it can read";
+    std::string const reason = provider->GetErrorReason();
     if (unreadable->count++ < kNamedUnreadable)
         unreadable->named.emplace_back(provider->GetPath().c_str(), reason);
     AKLogError(kQVErrorProviderNotFound, "Can't register sound-file <%s>", provider->GetPath().c_str());

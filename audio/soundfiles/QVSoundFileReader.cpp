@@ -1,5 +1,6 @@
 #include "audio/soundfiles/QVSoundFileReader.h"
 
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/system/AKLog.h"
 #include "audio/buffers/QXSampleBuffer.h"
 #include "audio/buffers/QXSampleInterleaved.h"
@@ -15,6 +16,17 @@ QVSoundFileReader::QVSoundFileReader(AKString const& name, AKFilePath const& pat
 {}
 
 QVSoundFileReader::~QVSoundFileReader() = default;
+
+int QVSoundFileReader::OpenRegularFile(int* descriptor) const
+{
+    char const* kind = nullptr;
+    if (AKFileOpenRegularForRead(mPath, descriptor, &kind) == 0)
+        return 0;
+    if (kind != nullptr)
+        return AKLogError(kQVErrorSoundFileCantOpen,
+                          "Can't open (for read) sound-file \"%s\": it is %s, not a regular file", mPath.c_str(), kind);
+    return AKLogError(kQVErrorSoundFileCantOpen, "Can't open (for read) sound-file \"%s\"", mPath.c_str());
+}
 
 bool QVSoundFileReader::IsSkipNextFramesSafe() const { return mFileInfo.pcmInfo > 0; }
 

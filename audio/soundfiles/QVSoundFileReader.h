@@ -12,7 +12,8 @@
 // position; a read that delivers no frame sets the end flag, after which
 // reads deliver nothing without touching the file; Close releases the file.
 // A failing Open (other than on an open reader or an empty path) closes the
-// reader again, so it stays reusable. A reader is used by one thread at a
+// reader again, so it stays reusable. Every Open reads through
+// OpenRegularFile: a path that is not a regular file is refused unopened. A reader is used by one thread at a
 // time.
 
 #include "foundation/files/AKFilePath.h"
@@ -33,8 +34,9 @@ public:
     // --- Factory ---
 
     // The first reader of the reader table that accepts the file, or null
-    // (nothing logged for a missing file, kQVErrorSoundFileCantOpen when no
-    // reader accepts it). With keepOpen clear the reader is returned closed,
+    // (nothing logged for a missing file or one that is not a regular file,
+    // which the caller names: AKFileLookRegular; kQVErrorSoundFileCantOpen
+    // when no reader accepts it). With keepOpen clear the reader is returned closed,
     // keeping its name and infos. The caller owns the reader.
     static QVSoundFileReader* New(AKFilePath const& path, bool keepOpen);
 
@@ -47,6 +49,10 @@ public:
     // Every lower-case extension some reader may accept, whatever the
     // preference says: sorted, each once. Built on first use.
     static AKStringArray const& GetRecognizedFileExtensions();
+
+    // Whether a reader refused the file because another program is still
+    // writing it (its header announces no samples yet while samples follow).
+    static bool IsStillBeingWritten(AKFilePath const& path);
 
     // --- Reading ---
 
@@ -124,6 +130,14 @@ protected:
     // the formatted value and a line feed.
     static void AppendRawInfoLine(AKString* text, char const* label, char const* format, ...)
         __attribute__((format(printf, 3, 4)));
+
+    // The descriptor an implementation's Open reads the file through (the
+    // caller closes it): only a regular file is opened, without waiting, so
+    // that no reader waits on a named pipe for a writer or reads an endless
+    // device. kQVErrorSoundFileCantOpen otherwise, logged, with the entry's
+    // kind when it is there and not a regular file ("it is a named pipe
+    // (FIFO), not a regular file").
+    int OpenRegularFile(int* descriptor) const;
 
     // The common start of a read or a skip. False when the caller must
     // return at once with `*status`: no count given (status 0), or a file

@@ -1,8 +1,8 @@
 // The reader factory: the reader table, the choice of a reader for a path,
 // the file-info shortcut and the list of every recognised extension.
 
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/files/AKFileReplacement.h"
-#include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/soundfiles/internal/QVSoundFileExtensions.h"
@@ -77,7 +77,8 @@ QVSoundFileReader* QVSoundFileReader::New(AKFilePath const& path, bool keepOpen)
     // A bounce over a file with several links cut short while copying into
     // it is completed before anything reads it.
     AKFileCompleteInterruptedSave(path);
-    if (!AKFileUtils::FileExists(path))
+    char const* kind = nullptr;
+    if (AKFileLookRegular(path, &kind) != 0)
         return nullptr;
     QVSoundFileReader* reader = ProbeReaders(path);
     if (reader == nullptr) {
@@ -124,6 +125,11 @@ int QVSoundFileReader::ReadSoundInfo(AKFilePath const& path, QVAudioInfo* info, 
     if (info != nullptr)
         *info = fileInfo;
     return status;
+}
+
+bool QVSoundFileReader::IsStillBeingWritten(AKFilePath const& path)
+{
+    return QVSoundFileReaderLibSnd::IsStillBeingWritten(path);
 }
 
 AKStringArray const& QVSoundFileReader::GetRecognizedFileExtensions()

@@ -1,9 +1,10 @@
 #include "audio/soundfiles/QVSoundFileReaderLibMad.h"
 
-#include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "audio/soundfiles/QVMP3FileCache.h"
 #include "audio/soundfiles/QVSoundFileReaderLibMadLow.h"
+
+#include <unistd.h>
 
 static char const* LayerName(unsigned int layer)
 {
@@ -87,9 +88,12 @@ int QVSoundFileReaderLibMad::Open()
     if (mPath.IsEmpty())
         return AKLogError(kQVErrorSoundFileCantOpen, "Can't open (for read) sound-file \"%s\"", mPath.c_str());
 
-    char systemPath[kAKSystemPathMaxSize];
-    if (AKFileUtils::GetAsSystemPath(systemPath, mPath, false))
-        mStream = fopen(systemPath, "rb");
+    int descriptor = -1;
+    if (int const status = OpenRegularFile(&descriptor); status != 0)
+        return status;
+    mStream = fdopen(descriptor, "rb");
+    if (mStream == nullptr)
+        ::close(descriptor);
     if (mStream == nullptr) {
         Close();
         return AKLogError(kQVErrorSoundFileCantOpen, "Can't open (for read) sound-file \"%s\"", mPath.c_str());

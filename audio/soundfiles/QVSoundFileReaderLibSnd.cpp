@@ -1,6 +1,6 @@
 #include "audio/soundfiles/QVSoundFileReaderLibSnd.h"
 
-#include "foundation/files/AKFileUtils.h"
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/system/AKLog.h"
 #include "audio/soundfiles/internal/QVSndFileFormats.h"
 #include "audio/soundfiles/internal/QVSoundFileExtensions.h"
@@ -35,6 +35,22 @@ AKStringArray QVSoundFileReaderLibSnd::GetRecognizedFileExtensions()
     return sExtensions;
 }
 
+bool QVSoundFileReaderLibSnd::IsStillBeingWritten(AKFilePath const& path)
+{
+    int descriptor = -1;
+    char const* kind = nullptr;
+    if (AKFileOpenRegularForRead(path, &descriptor, &kind) != 0)
+        return false;
+    SF_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    SNDFILE* const handle = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
+    if (handle == nullptr)
+        return false;
+    bool const unfinished = QVSndFileHeaderUnfinished(path, info);
+    sf_close(handle);
+    return unfinished;
+}
+
 QVSoundFileReaderLibSnd::QVSoundFileReaderLibSnd(AKFilePath const& path) : QVSoundFileReader("SndFile", path) {}
 
 QVSoundFileReaderLibSnd::~QVSoundFileReaderLibSnd() { Close(); }
@@ -46,11 +62,14 @@ int QVSoundFileReaderLibSnd::Open()
     if (mPath.IsEmpty())
         return AKLogError(kQVErrorSoundFileCantOpen, "Can't open (for read) sound-file \"%s\"", mPath.c_str());
 
-    char systemPath[kAKSystemPathMaxSize];
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
-    if (AKFileUtils::GetAsSystemPath(systemPath, mPath, false))
-        mHandle = sf_open(systemPath, SFM_READ, &info);
+    int descriptor = -1;
+    if (int const status = OpenRegularFile(&descriptor); status != 0)
+        return status;
+    // libsndfile owns the descriptor from here, closing it also when it
+    // fails.
+    mHandle = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
     if (mHandle == nullptr) {
         Close();
         return AKLogError(kQVErrorSoundFileCantOpen, "Can't open (for read) sound-file \"%s\"", mPath.c_str());
@@ -68,6 +87,15 @@ int QVSoundFileReaderLibSnd::Open()
         Close();
         return AKLogError(kQVErrorSoundFileCantGetInfo, "Can't get info of sound-file \"%s\"", mPath.c_str());
     }
+    // Read as its header says, never past it: a header still saying nothing
+    // of the samples after it is refused rather than taken for an empty sound.
+    if (QVSndFileHeaderUnfinished(mPath, info)) {
+        Close();
+        return AKLogError(kQVErrorSoundFileCantGetInfo,
+                          "Can't get info of sound-file \"%s\": its header announces no samples yet while samples "
+                          "follow it: it is still being written",
+                          mPath.c_str());
+    }
 
     QVAudioFormat const format = QVSndFileGetAudioFormat(info.format & SF_FORMAT_TYPEMASK);
     double const byteRate = static_cast<double>(sf_current_byterate(mHandle));
@@ -77,9 +105,9 @@ int QVSoundFileReaderLibSnd::Open()
     double const rate = static_cast<double>(info.samplerate);
 
     QVAudioPCMInfo const pcmInfo = QVSndFileGetRawPCMInfo(info.format);
-    int const offset = pcmInfo != 0 ? QVSndFileMeasureRawDataOffset(systemPath, frames,
-                                                                    channels * QVAudioPCMInfoGetBytesPerSample(pcmInfo))
-                                    : -1;
+    int const offset =
+        pcmInfo != 0 ? QVSndFileMeasureRawDataOffset(mPath, frames, channels * QVAudioPCMInfoGetBytesPerSample(pcmInfo))
+                     : -1;
     // Also a raw file whose samples cannot be found where the header says is
     // decoded: decoding reads what is there.
     bool const described =

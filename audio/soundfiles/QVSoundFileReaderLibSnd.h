@@ -5,6 +5,10 @@
 // samples are described for memory mapping: their PCM info and the byte
 // offset of their first sample, measured by a second, stream-based opening.
 // Every other file is described for decoding (PCM info 0, offset -1).
+// A file is read as its header says, never past it: a header announcing
+// more than the file holds gives what is there; one still announcing no
+// samples while samples follow it (a recorder's file not yet finished) is
+// refused.
 // Skipping seeks, so it lands on exactly the asked frame.
 
 #include "audio/soundfiles/QVSoundFileReader.h"
@@ -20,6 +24,9 @@ public:
     // both "ogg" and "oga" when it names either; lower case, sorted, each
     // once. Built on first use.
     static AKStringArray GetRecognizedFileExtensions();
+    // Whether the file is a raw PCM file still being written: its header
+    // announces no samples yet while samples follow it (Open refuses it).
+    static bool IsStillBeingWritten(AKFilePath const& path);
 
     explicit QVSoundFileReaderLibSnd(AKFilePath const& path);
     ~QVSoundFileReaderLibSnd() override;

@@ -178,9 +178,7 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
                 if (track != nullptr)
                     track->InitWithSound(kept[i], &provider, &soundName);
                 if (provider != nullptr && provider->GetError() != kQVProviderErrorNone)
-                    unreadable += "\n\"" + kept[i].String().StdString() + "\"" +
-                                  (provider->GetError() == kQVProviderErrorNotFound ? " (not found)"
-                                                                                    : " (not a sound it can read)");
+                    unreadable += "\n\"" + kept[i].String().StdString() + "\" (" + provider->GetErrorReason() + ")";
                 QVObjectSequence* sequence = nullptr;
                 status = handler.DoEasyNewSequenceWithNewTrack(&sequence, useName ? name : soundName, &track);
                 if (status == 0) {

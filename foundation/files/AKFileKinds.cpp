@@ -2,7 +2,10 @@
 
 #include "foundation/files/AKFileUtils.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 char const* AKFileKindText(unsigned int mode)
 {
@@ -33,4 +36,51 @@ char const* AKFileSpecialKindAt(AKFilePath const& path)
     if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
         return nullptr;
     return AKFileKindText(info.st_mode);
+}
+
+int AKFileLookRegular(AKFilePath const& path, char const** kind)
+{
+    *kind = nullptr;
+    char system[kAKSystemPathMaxSize];
+    struct stat info;
+    errno = 0;
+    if (path.IsEmpty() || !AKFileUtils::GetAsSystemPath(system, path, false)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (::stat(system, &info) != 0)
+        return -1;
+    if (!S_ISREG(info.st_mode)) {
+        *kind = AKFileKindText(info.st_mode);
+        errno = 0;
+        return -1;
+    }
+    return 0;
+}
+
+int AKFileOpenRegularForRead(AKFilePath const& path, int* descriptor, char const** kind)
+{
+    *descriptor = -1;
+    // Looked at first: opening some devices acts on them.
+    if (AKFileLookRegular(path, kind) != 0)
+        return -1;
+    char system[kAKSystemPathMaxSize];
+    if (!AKFileUtils::GetAsSystemPath(system, path, false))
+        return -1;
+    int const fd = ::open(system, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd == -1)
+        return -1;
+    // The entry may have been put in another's stead since it was looked at.
+    struct stat info;
+    bool const known = ::fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        int const reason = errno;
+        ::close(fd);
+        *kind = known ? AKFileKindText(info.st_mode) : nullptr;
+        errno = known ? 0 : reason;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *descriptor = fd;
+    return 0;
 }

@@ -263,6 +263,10 @@ char const* AKGetErrnoText(int errnoValue)
         return "EMLINK: Too many links";
     case EPIPE:
         return "EPIPE: Broken pipe";
+    case ENAMETOOLONG:
+        return "ENAMETOOLONG: File name too long";
+    case ELOOP:
+        return "ELOOP: Too many levels of symbolic links";
     default:
         return "UNKNOWN";
     }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -192,6 +196,37 @@ void TruncateFile(std::string const& path, unsigned long long size)
     std::filesystem::resize_file(path, size, error);
     if (error)
         ADD_FAILURE() << "can't truncate " << path << ": " << error.message();
+}
+
+bool MakeSocketEntry(std::string const& path)
+{
+    int const fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd == -1)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bool const bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+void SetWavSizes(std::string const& path, unsigned int riffSize, unsigned int dataSize)
+{
+    std::vector<unsigned char> bytes = ReadBytes(path);
+    auto const setSize = [&bytes](char const* tag, unsigned int size) {
+        for (size_t i = 0; i + 8 <= bytes.size(); ++i) {
+            if (std::memcmp(bytes.data() + i, tag, 4) != 0)
+                continue;
+            for (int b = 0; b < 4; ++b)
+                bytes[i + 4 + static_cast<size_t>(b)] = static_cast<unsigned char>(size >> (8 * b));
+            return true;
+        }
+        return false;
+    };
+    if (!setSize("RIFF", riffSize) || !setSize("data", dataSize))
+        ADD_FAILURE() << path << " is not a WAV file";
+    WriteBytes(path, bytes);
 }
 
 bool WriteConstantSound(std::string const& path, double level, double seconds, double sampleRate)

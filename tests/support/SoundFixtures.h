@@ -83,5 +83,11 @@ std::vector<unsigned char> ReadBytes(std::string const& path);
 void WriteBytes(std::string const& path, std::vector<unsigned char> const& bytes);
 // Keeps the first `size` bytes of a file.
 void TruncateFile(std::string const& path, unsigned long long size);
+// A socket bound at the path, then closed: its entry stays, an entry no
+// program can open as a file. False when it cannot be made.
+bool MakeSocketEntry(std::string const& path);
+// Sets the sizes of a WAV file's RIFF and data chunks, as a recorder leaves
+// them while it writes: zeros until it ends, or 0xFFFFFFFF for a stream.
+void SetWavSizes(std::string const& path, unsigned int riffSize, unsigned int dataSize);
 
 }  // namespace SoundFixtures

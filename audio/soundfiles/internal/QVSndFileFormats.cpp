@@ -1,7 +1,10 @@
 #include "audio/soundfiles/internal/QVSndFileFormats.h"
 
+#include "foundation/files/AKFileKinds.h"
+
 #include <climits>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -205,12 +208,31 @@ bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format)
     return true;
 }
 
-int QVSndFileMeasureRawDataOffset(char const* systemPath, unsigned long long frames, unsigned long long frameBytes)
+bool QVSndFileHeaderUnfinished(AKFilePath const& path, SF_INFO const& info)
+{
+    if (info.frames != 0 || info.channels <= 0)
+        return false;
+    QVAudioPCMInfo const pcm = QVSndFileGetRawPCMInfo(info.format);
+    if (pcm == 0)
+        return false;
+    // One frame past the first sample's offset lies in the file.
+    unsigned long long const frameBytes =
+        static_cast<unsigned long long>(info.channels) * QVAudioPCMInfoGetBytesPerSample(pcm);
+    return QVSndFileMeasureRawDataOffset(path, 1, frameBytes) >= 0;
+}
+
+int QVSndFileMeasureRawDataOffset(AKFilePath const& path, unsigned long long frames, unsigned long long frameBytes)
 {
     TStream stream;
-    stream.file = fopen(systemPath, "rb");
-    if (stream.file == nullptr)
+    int descriptor = -1;
+    char const* kind = nullptr;
+    if (AKFileOpenRegularForRead(path, &descriptor, &kind) != 0)
         return -1;
+    stream.file = fdopen(descriptor, "rb");
+    if (stream.file == nullptr) {
+        ::close(descriptor);
+        return -1;
+    }
     long long offset = -1;
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));

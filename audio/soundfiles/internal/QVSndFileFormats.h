@@ -4,6 +4,7 @@
 // libsndfile's major types, the raw sample layouts of its sub-types, and the
 // measure of where raw samples start (over virtual I/O on a C stream).
 
+#include "foundation/files/AKFilePath.h"
 #include "audio/format/QVAudioFormat.h"
 #include "audio/format/QVAudioInfo.h"
 #include "audio/format/QVAudioPCMInfo.h"
@@ -35,5 +36,10 @@ bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format);
 // stream once seeked to frame 0; -1 when it cannot be measured, does not fit
 // in 31 bits, or the `frames` frames of `frameBytes` bytes from there do not
 // lie inside the file (a header may announce more than the file holds, and
-// the samples are mapped as announced).
-int QVSndFileMeasureRawDataOffset(char const* systemPath, unsigned long long frames, unsigned long long frameBytes);
+// the samples are mapped as announced). Only a regular file is opened.
+int QVSndFileMeasureRawDataOffset(AKFilePath const& path, unsigned long long frames, unsigned long long frameBytes);
+
+// Whether the header of a raw PCM file opened with that info still announces
+// no samples (the zero sizes a recorder writes first and sets at its end)
+// while whole frames follow it: a file still being written.
+bool QVSndFileHeaderUnfinished(AKFilePath const& path, SF_INFO const& info);

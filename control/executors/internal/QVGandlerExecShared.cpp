@@ -136,9 +136,10 @@ int QVGandlerExec_RegisterPlayableSound(AKFilePath const& path, bool notice)
     unsigned int const error = provider != nullptr ? provider->GetError() : kQVProviderErrorNotFound;
     if (provider != nullptr && error == kQVProviderErrorNone)
         return 0;
+    // Worded before the provider may go.
+    std::string const reason = provider != nullptr ? provider->GetErrorReason() : std::string("not found");
     if (provider != nullptr && !known)
         providers.RemoveProvider(provider);
-    char const* const reason = error == kQVProviderErrorNotFound ? "not found" : "not a sound it can read";
     if (notice)
         AKUserNotices::sShared.Add(
             AKString("The sound file \"" + path.String().StdString() + "\" cannot be read (" + reason + ")."));

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -124,6 +127,43 @@ TEST_F(CPanelProvidersTest, TheStatusOfASoundInErrorShowsWhole)
     ASSERT_EQ(cell.text, "Unknown Format");
     int const column = panel.getTable().getHeader().getColumnWidth(CPanelProviders::kColumnStatus);
     EXPECT_GE(column, std::ceil(panel.getFont().getStringWidthFloat(cell.text)) + 6) << column;
+}
+
+// An entry that is no sound file to read is not a lost sound: its status
+// says what it is, whole, and it is not counted lost.
+TEST_F(CPanelProvidersTest, AnEntryThatIsNoFinishedFileSaysSoInItsStatus)
+{
+    std::string const pipe = mFolder.File("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string const folder = mFolder.File("folder.wav");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    std::string const recording = mFolder.File("recording.wav");
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(recording, SoundFixtures::SoundRecipe()));
+    SoundFixtures::SetWavSizes(recording, 0, 0);
+
+    struct Row {
+        std::string path;
+        char const* status;
+    };
+    Row const rows[] = {{pipe, "Not a File"}, {folder, "Not a File"}, {recording, "Being Written"}};
+    for (Row const& row : rows)
+        ASSERT_NE(mMgr.RegisterProvider(SoundFixtures::EnginePath(row.path)), nullptr) << row.path;
+    mMgr.LoadAllProvidersSoundFile(kQVProviderLoadNow);
+    ASSERT_TRUE(BounceFixtures::IdleUntil([&] { return mMgr.GetLoadingCount() == 0; }));
+    EXPECT_EQ(mMgr.GetTotalLostSoundCount(), 0u);
+
+    CPanelProviders panel(mMgr);
+    panel.idlingCallback();
+    int const column = panel.getTable().getHeader().getColumnWidth(CPanelProviders::kColumnStatus);
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+        std::string const path = JCReadCell(panel, i, CPanelProviders::kColumnPath).text.toStdString();
+        Row const* const row =
+            std::find_if(std::begin(rows), std::end(rows), [&](Row const& r) { return r.path == path; });
+        ASSERT_NE(row, std::end(rows)) << path;
+        JCTableCell const cell = JCReadCell(panel, i, CPanelProviders::kColumnStatus);
+        EXPECT_EQ(cell.text, row->status) << path;
+        EXPECT_GE(column, std::ceil(panel.getFont().getStringWidthFloat(cell.text)) + 6) << path;
+    }
 }
 
 TEST_F(CPanelProvidersTest, ALoadShowsItsProgressThenLoadedOrMappedAtTheNextPass)

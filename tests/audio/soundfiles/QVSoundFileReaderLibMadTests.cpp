@@ -659,6 +659,12 @@ TEST_F(Mp3ReaderTest, RefusalsOfTheReaderItself)
     EXPECT_EQ(absent.Open(), kQVErrorSoundFileCantOpen);
     QVSoundFileReaderLibMad unnamed{AKFilePath()};
     EXPECT_EQ(unnamed.Open(), kQVErrorSoundFileCantOpen);
+    // Nothing ever writes to the pipe: an open of it would wait for ever.
+    std::string const pipe = mDir.Path("pipe.mp3");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    QVSoundFileReaderLibMad piped{AKFilePath(pipe)};
+    EXPECT_EQ(piped.Open(), kQVErrorSoundFileCantOpen);
+    EXPECT_FALSE(piped.IsOpened());
 
     std::string const p = path.c_str();
     std::vector<std::string> const expected = {
@@ -667,6 +673,8 @@ TEST_F(Mp3ReaderTest, RefusalsOfTheReaderItself)
         "# Quorvex Error -588 (kQVErrorSoundFileYetOpened): The sound-file \"" + p + "\" is already opened.\n",
         "# Quorvex Error -585 (kQVErrorSoundFileCantOpen): Can't open (for read) sound-file \"" + missing + "\".\n",
         "# Quorvex Error -585 (kQVErrorSoundFileCantOpen): Can't open (for read) sound-file \"\".\n",
+        "# Quorvex Error -585 (kQVErrorSoundFileCantOpen): Can't open (for read) sound-file \"" + pipe +
+            "\": it is a named pipe (FIFO), not a regular file.\n",
     };
     EXPECT_EQ(log.Lines(), expected);
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -494,6 +496,12 @@ TEST_F(LibSndReaderTest, OpenRefusalsAndClosedReader)
     WriteBytes(undescribed, {0x66, 0x4C, 0x61, 0x43, 0x00, 0x00, 0x00, 0x22, 0x10, 0x00, 0x10, 0x00, 0x00, 0x00, 0xA8,
                              0x00, 0x00, 0xA8, 0x01, 0xF4, 0x0A, 0xF0, 0x00, 0x00, 0x00, 0x00, 0xC8, 0x0F, 0x19, 0x29,
                              0x5D, 0x7D, 0x70, 0xD3, 0x0B, 0xCF, 0xC3, 0xF8, 0x6F, 0x4F, 0xD6, 0x84, 0x2E});
+    // Nothing ever writes to the pipe: a reader that opened it would wait
+    // for ever; one that read the device would never reach its end.
+    std::string const pipe = mFolder.File("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string const folder = mFolder.File("folder.wav");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
 
     struct Case {
         std::string path;
@@ -516,6 +524,17 @@ TEST_F(LibSndReaderTest, OpenRefusalsAndClosedReader)
              {empty, kQVErrorSoundFileCantOpen,
               ErrorLine(kQVErrorSoundFileCantOpen, cantOpen.c_str(),
                         "Can't open (for read) sound-file \"" + empty + "\"")},
+             {pipe, kQVErrorSoundFileCantOpen,
+              ErrorLine(kQVErrorSoundFileCantOpen, cantOpen.c_str(),
+                        "Can't open (for read) sound-file \"" + pipe +
+                            "\": it is a named pipe (FIFO), not a regular file")},
+             {"/dev/zero", kQVErrorSoundFileCantOpen,
+              ErrorLine(
+                  kQVErrorSoundFileCantOpen, cantOpen.c_str(),
+                  "Can't open (for read) sound-file \"/dev/zero\": it is a character device, not a regular file")},
+             {folder, kQVErrorSoundFileCantOpen,
+              ErrorLine(kQVErrorSoundFileCantOpen, cantOpen.c_str(),
+                        "Can't open (for read) sound-file \"" + folder + "\": it is a folder, not a regular file")},
              {undescribed, kQVErrorSoundFileCantGetInfo,
               ErrorLine(kQVErrorSoundFileCantGetInfo, "kQVErrorSoundFileCantGetInfo",
                         "Can't get info of sound-file \"" + undescribed + "\"")},

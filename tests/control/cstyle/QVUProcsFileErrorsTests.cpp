@@ -1,8 +1,10 @@
 // Every function of the C-style interface that reads a file, given a file
 // it cannot read (missing, a folder, a text file, a relative path, a named
-// pipe, a device), returns an error at once, without waiting on the pipe or
-// the device, changes neither the document nor the shared list of sounds,
-// and never logs "Ok" after the error it logged.
+// pipe, a device, a socket, a loop of links), returns an error at once,
+// without waiting on the pipe or the device, changes neither the document
+// nor the shared list of sounds, and never logs "Ok" after the error it
+// logged. A function that takes a sound names an entry that is there but is
+// no file by what it is, never as a sound not found.
 
 #include "control/cstyle/QVUniversalProcs.h"
 #include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
@@ -14,6 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fstream>
 #include <functional>
@@ -69,6 +75,11 @@ TEST(QVUProcsFileErrors, EveryReaderOfAFileReturnsItsErrorAndNeverSaysOk)
     ASSERT_EQ(mkfifo(pipeDocument.c_str(), 0600), 0);
     std::string const pipeSound = folder.File("pipe.wav");
     ASSERT_EQ(mkfifo(pipeSound.c_str(), 0600), 0);
+    std::string const socket = folder.File("socket.wav");
+    ASSERT_TRUE(SoundFixtures::MakeSocketEntry(socket));
+    std::string const loop = folder.File("loop.wav");
+    ASSERT_EQ(::symlink("loop-back.wav", loop.c_str()), 0);
+    ASSERT_EQ(::symlink("loop.wav", folder.File("loop-back.wav").c_str()), 0);
 
     int document = 0;
     ASSERT_EQ(_QX_newDocument("Errors", &document), 0);
@@ -83,6 +94,7 @@ TEST(QVUProcsFileErrors, EveryReaderOfAFileReturnsItsErrorAndNeverSaysOk)
     struct Door {
         char const* name;
         std::function<int(char const*)> run;
+        bool sound = true;  // takes a sound
     };
     Door const doors[] = {
         {"_QX_createSequenceWithSound",
@@ -108,22 +120,29 @@ TEST(QVUProcsFileErrors, EveryReaderOfAFileReturnsItsErrorAndNeverSaysOk)
              int const status = _QX_openDocument(path, &opened);
              EXPECT_EQ(opened, 0);
              return status;
-         }},
-        {"_QX_loadPasteboards", [&](char const* path) { return _QX_loadPasteboards(path); }},
+         },
+         false},
+        {"_QX_loadPasteboards", [&](char const* path) { return _QX_loadPasteboards(path); }, false},
     };
     struct File {
         char const* what;
         std::string path;
+        // What a sound's error says of the entry, with its path; empty: not
+        // looked for.
+        std::string words;
     };
     File const files[] = {
-        {"a missing file", folder.File("absent.wav")},
-        {"a folder", subfolder},
-        {"a text file", text},
-        {"a text file named as a document", textDocument},
-        {"a relative path", "absent-here/sound.wav"},
-        {"a named pipe named as a document", pipeDocument},
-        {"a named pipe named as a sound", pipeSound},
-        {"a character device", "/dev/zero"},
+        {"a missing file", folder.File("absent.wav"), ""},
+        {"a folder", subfolder, "it is a folder, not a regular file"},
+        {"a text file", text, ""},
+        {"a text file named as a document", textDocument, ""},
+        {"a relative path", "absent-here/sound.wav", ""},
+        {"a named pipe named as a document", pipeDocument, "it is a named pipe (FIFO), not a regular file"},
+        {"a named pipe named as a sound", pipeSound, "it is a named pipe (FIFO), not a regular file"},
+        {"a character device", "/dev/zero", "it is a character device, not a regular file"},
+        {"a device of random bytes", "/dev/urandom", "it is a character device, not a regular file"},
+        {"a socket", socket, "it is a socket, not a regular file"},
+        {"a loop of links", loop, std::strerror(ELOOP)},
     };
 
     unsigned int const providers = QVProviderMgr::sShared.GetProviders().Count();
@@ -142,6 +161,16 @@ TEST(QVUProcsFileErrors, EveryReaderOfAFileReturnsItsErrorAndNeverSaysOk)
                 EXPECT_FALSE(error && line.rfind("# Ok", 0) == 0) << "\"Ok\" after an error: " << line;
             }
             EXPECT_TRUE(error) << "the error is logged";
+            if (door.sound && !file.words.empty()) {
+                bool named = false;
+                for (std::string const& line : lines) {
+                    named = named ||
+                            (line.find(" Error ") != std::string::npos && line.find(file.path) != std::string::npos &&
+                             line.find(file.words) != std::string::npos);
+                    EXPECT_EQ(line.find("not found"), std::string::npos) << "there, not a lost sound: " << line;
+                }
+                EXPECT_TRUE(named) << "the error names the file and what it is";
+            }
             EXPECT_EQ(CountSequences(document), 1);
             EXPECT_EQ(CountTracks(document, sequence), 1);
             EXPECT_EQ(QVProviderMgr::sShared.GetProviders().Count(), providers) << "no lost sound left behind";

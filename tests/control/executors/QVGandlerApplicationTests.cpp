@@ -18,6 +18,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -192,6 +194,42 @@ TEST_F(ApplicationTest, LoadSoundsLoadsTheGoodFilesAndFailsOnTheOthers)
               "The sound file \"" + mDir.File("missing.wav") + "\" cannot be read (not found).");
     EXPECT_EQ(notices[1].StdString(),
               "The sound file \"" + mDir.File("bad.wav") + "\" cannot be read (not a sound it can read).");
+}
+
+// Entries that are there but are no sound file to read: each is told by what
+// it is, none waited on, none taken for a lost sound.
+TEST_F(ApplicationTest, LoadSoundsTellsWhatAnEntryThatIsNoFinishedFileIs)
+{
+    ASSERT_EQ(::mkfifo(mDir.File("pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(mDir.File("folder.wav").c_str(), 0700), 0);
+    SoundFixtures::SoundRecipe recipe;
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(mDir.File("recording.wav"), recipe));
+    SoundFixtures::SetWavSizes(mDir.File("recording.wav"), 0, 0);
+
+    struct Row {
+        std::string path;
+        std::string reason;
+    };
+    Row const rows[] = {
+        {mDir.File("pipe.wav"), "a named pipe (FIFO), not a regular file"},
+        {"/dev/zero", "a character device, not a regular file"},
+        {mDir.File("folder.wav"), "a folder, not a regular file"},
+        {mDir.File("recording.wav"), "still being written"},
+    };
+    AKFilePathArray paths;
+    for (Row const& row : rows)
+        paths.Push(EnginePath(row.path));
+    QVGandlerParam param;
+    param.WithOptionAsAKFilePathArray("SoundPaths", paths);
+    AKUserNotices::sShared.Take();
+    EXPECT_EQ(QVGandler::sShared.DoCmd_ApplicationLoadSounds(param, true), kQVErrorProviderNotFound);
+
+    AKStringArray const notices = AKUserNotices::sShared.Take();
+    ASSERT_EQ(notices.Count(), std::size(rows));
+    for (unsigned int i = 0; i < notices.Count(); ++i)
+        EXPECT_EQ(notices[i].StdString(),
+                  "The sound file \"" + rows[i].path + "\" cannot be read (" + rows[i].reason + ").");
+    EXPECT_EQ(QVProviderMgr::sShared.GetTotalLostSoundCount(), 0u);
 }
 
 TEST_F(ApplicationTest, LoadSoundsWithoutPathsAsksTheHostOrFails)

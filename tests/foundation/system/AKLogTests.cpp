@@ -94,7 +94,9 @@ TEST(AKLogTests, ErrnoPartFollowsTheLine)
         {EPIPE,
          "# Quorvex Error -894 (kAKErrorCantStartThread): Can't start thread. (errno 32: EPIPE: Broken pipe).\n"},
         {EDEADLK, "# Quorvex Error -894 (kAKErrorCantStartThread): Can't start thread. (errno 35: UNKNOWN).\n"},
-        {40, "# Quorvex Error -894 (kAKErrorCantStartThread): Can't start thread. (errno 40: UNKNOWN).\n"},
+        {ELOOP, "# Quorvex Error -894 (kAKErrorCantStartThread): Can't start thread. (errno 40: ELOOP: Too many levels "
+                "of symbolic links).\n"},
+        {41, "# Quorvex Error -894 (kAKErrorCantStartThread): Can't start thread. (errno 41: UNKNOWN).\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.errnoValue);
