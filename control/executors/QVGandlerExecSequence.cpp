@@ -172,6 +172,7 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
     if (!kept.IsEmpty()) {
         QVDocument const* const target = param.GetDocument();
         QVDocumentID const targetID = target != nullptr ? target->GetDocumentID() : 0;
+        bool const listed = target != nullptr && QVDocumentMgr::sShared.GetDocumentByID(targetID) == target;
         int read = 0;
         {
             std::unique_ptr<AKWorkProgressListener> const progress =
@@ -180,7 +181,7 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
             read = sounds.Read();
         }
         // A document closed meanwhile is not written to.
-        if (read == 0 && target != nullptr && QVDocumentMgr::sShared.GetDocumentByID(targetID) != target)
+        if (read == 0 && listed && QVDocumentMgr::sShared.GetDocumentByID(targetID) != target)
             read = CheckDocument(nullptr);
         if (read != 0) {
             if (read == kAKErrorCancelled)
