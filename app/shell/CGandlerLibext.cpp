@@ -2,6 +2,7 @@
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
+#include "app/dialogs/JCWorkProgressWindow.h"
 #include "app/documents/CDocument.h"
 #include "app/shell/CApplication.h"
 #include "app/toolkit/JCStrings.h"
@@ -80,4 +81,9 @@ int CGandlerLibext::DoDialogStandard(int dialogID)
         break;
     }
     return 0;
+}
+
+std::unique_ptr<AKWorkProgressListener> CGandlerLibext::DoWorkProgressNew(AKString const& message)
+{
+    return std::make_unique<JCWorkProgressWindow>(AK2JCString(message));
 }

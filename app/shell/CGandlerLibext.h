@@ -2,9 +2,10 @@
 
 // CGandlerLibext: what the engine's command handler asks of the application:
 // the document object, quitting, alerts and questions titled with the
-// application's name, the save, sound-file and folder choosers, and the
-// application's standard windows. Installed once at start-up; the handler
-// owns it. Main thread only: every question waits for the user's answer.
+// application's name, the save, sound-file and folder choosers, the
+// application's standard windows and the progress window of long work.
+// Installed once at start-up; the handler owns it. Main thread only: every
+// question waits for the user's answer.
 //
 // A document's host window (QVDocument::GetUIFrameworkWindowPtr) is its
 // window's juce::Component; dialogs given one are centred on it.
@@ -29,4 +30,6 @@ public:
     // Windows 1 to 8 through the application's commands: 0; any other
     // number: kQVGandlerDialogUnknown.
     int DoDialogStandard(int dialogID) override;
+    // A JCWorkProgressWindow.
+    std::unique_ptr<AKWorkProgressListener> DoWorkProgressNew(AKString const& message) override;
 };

@@ -181,10 +181,8 @@ QVProvider* QVProviderMgr::LowRegister(AKFilePath const& path, bool describeNow,
         return known;
     }
 
-    // The loader never walks the list: appending needs no pause.
     auto* provider = new QVProvider(resolved, describeNow);
-    mProviders.Push(provider);
-    mPathIndex.Add(provider, provider->GetPath(), mProviders);
+    LowList(provider);
     if (describeNow) {
         QueueLoad(provider);
     } else {
@@ -193,6 +191,42 @@ QVProvider* QVProviderMgr::LowRegister(AKFilePath const& path, bool describeNow,
         std::lock_guard<std::mutex> const lock(mQueueLock);
         mHeaderQueue.push_back(provider);
     }
+    return provider;
+}
+
+QVProvider* QVProviderMgr::NewUnlistedProvider(AKFilePath const& path) const
+{
+    if (path.IsEmpty())
+        return nullptr;
+    QVProviderID id;
+    bool isIDForm;
+    if (ParseIDForm(path, &id, &isIDForm) || isIDForm)
+        return nullptr;
+    AKFilePath resolved = path;
+    ResolveSoundFilePath(&resolved);
+    if (GetProviderByPath(resolved, false) != nullptr)
+        return nullptr;
+    return new QVProvider(resolved, false);
+}
+
+QVProvider* QVProviderMgr::ListProviderRead(QVProvider* unlisted)
+{
+    // Listed meanwhile (a script, OSC): the one listed stands.
+    if (QVProvider* const known = GetProviderByPath(unlisted->GetPath(), false)) {
+        delete unlisted;
+        DescribeNow(known);
+        return known;
+    }
+    LowList(unlisted);
+    DescribeNow(unlisted);
+    return unlisted;
+}
+
+void QVProviderMgr::LowList(QVProvider* provider)
+{
+    // The loader never walks the list: appending needs no pause.
+    mProviders.Push(provider);
+    mPathIndex.Add(provider, provider->GetPath(), mProviders);
     QVProviderID const newID = provider->GetID();
     mIDMap.emplace(newID, provider);
     if (mIndexValid) {
@@ -206,7 +240,6 @@ QVProvider* QVProviderMgr::LowRegister(AKFilePath const& path, bool describeNow,
         }
     }
     ListChanged();
-    return provider;
 }
 
 QVProvider* QVProviderMgr::GetProviderByPath(AKFilePath const& path, bool allowID) const

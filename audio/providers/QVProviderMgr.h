@@ -110,6 +110,17 @@ public:
     // a new one waits undescribed for the loader (see above). One that
     // tracks name (`named`) stays listed when it cannot be read.
     QVProvider* RegisterProviderDescribedLater(AKFilePath const& path, bool named = false);
+    // A sound to be described later for a path no sound is listed at,
+    // not listed: its header may be read on any thread (QVProvider::
+    // ReadHeader) while nobody else sees it; null for an empty path, one of
+    // the "#" form or one listed already. The caller owns it until it hands
+    // it to ListProviderRead. See QVProviderHeaderBatch.
+    QVProvider* NewUnlistedProvider(AKFilePath const& path) const;
+    // Main thread: a sound of NewUnlistedProvider listed and described (its
+    // header read here when no thread has read it), as RegisterProvider
+    // would have; when a sound of its path was listed meanwhile, that one,
+    // and the unlisted one is deleted.
+    QVProvider* ListProviderRead(QVProvider* unlisted);
     // Main thread: the sound described now when it waits for its header;
     // its SettleHeader status (0 for a sound already described).
     int DescribeNow(QVProvider* provider);
@@ -177,6 +188,8 @@ private:
     static bool ParseIDForm(AKFilePath const& path, QVProviderID* id, bool* isIDForm);
     void ListChanged();
     QVProvider* LowRegister(AKFilePath const& path, bool describeNow, bool named);
+    // Appends a new provider to the list and its indexes.
+    void LowList(QVProvider* provider);
     // Loader thread: reads the headers waiting, for a few milliseconds at
     // most; whether any was read.
     bool ReadWaitingHeaders();

@@ -21,9 +21,13 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/preferences/QVPrefs.h"
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderHeaderBatch.h"
 #include "audio/providers/QVProviderMgr.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "engine/handler/QVTreeHandler.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -161,6 +165,31 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
             VerboseCommand("Sequence NewWithSound:\"%s\" WithPlayer:%d", kept[i].FileName().c_str(),
                            withPlayer ? 1 : 0);
     }
+    // Their headers are read before the group opens, by worker threads,
+    // the windows live meanwhile: the document stays as it was, whoever
+    // looks at it, until the group makes every sequence in one step.
+    QVProviderHeaderBatch sounds(kept);
+    if (!kept.IsEmpty()) {
+        QVDocument const* const target = param.GetDocument();
+        QVDocumentID const targetID = target != nullptr ? target->GetDocumentID() : 0;
+        bool const listed = target != nullptr && QVDocumentMgr::sShared.GetDocumentByID(targetID) == target;
+        int read = 0;
+        {
+            std::unique_ptr<AKWorkProgressListener> const progress =
+                GetLibext().DoWorkProgressNew(AKString("Reading the sound files..."));
+            AKWorkProgressScope const scope(progress.get());
+            read = sounds.Read();
+        }
+        // A document closed meanwhile is not written to.
+        if (read == 0 && listed && QVDocumentMgr::sShared.GetDocumentByID(targetID) != target)
+            read = CheckDocument(nullptr);
+        if (read != 0) {
+            if (read == kAKErrorCancelled)
+                AKLog("# SOUNDS: The read of %u sound files was cancelled: no sequence made.\n", kept.Count());
+            VerboseResult(read, false, nullptr);
+            return read;
+        }
+    }
     std::string unreadable;
     return QVGandlerExec_RunGroup(
         param, kQVCmd_SequenceNewWithSounds, 0,
@@ -175,8 +204,11 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
                 QVObjectTrack* track = QVNewUnnamedObject<QVObjectTrack>();
                 AKString soundName;
                 QVProvider* provider = nullptr;
-                if (track != nullptr)
-                    track->InitWithSound(kept[i], &provider, &soundName);
+                if (track != nullptr) {
+                    QVProvider const* const sound = sounds.Take(i);
+                    track->InitWithProvider(sound != nullptr ? sound->GetID() : kQVNullProviderID, &provider,
+                                            &soundName);
+                }
                 if (provider != nullptr && provider->GetError() != kQVProviderErrorNone)
                     unreadable += "\n\"" + kept[i].String().StdString() + "\" (" + provider->GetErrorReason() + ")";
                 QVObjectSequence* sequence = nullptr;

@@ -20,3 +20,5 @@ bool QVGandlerLibext::DoDialogOpenSoundFiles(AKFilePathArray*, AKString const&, 
 bool QVGandlerLibext::DoDialogChooseDirectory(AKFilePath*, AKString const&) { return false; }
 
 int QVGandlerLibext::DoDialogStandard(int) { return kQVGandlerDialogUnknown; }
+
+std::unique_ptr<AKWorkProgressListener> QVGandlerLibext::DoWorkProgressNew(AKString const&) { return nullptr; }

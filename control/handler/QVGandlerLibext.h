@@ -1,8 +1,8 @@
 #pragma once
 
 // QVGandlerLibext: what the command handler asks of its host: making the
-// document object, quitting, alerts, questions, file and folder dialogs and
-// the application's standard windows. The handler never talks to a
+// document object, quitting, alerts, questions, file and folder dialogs, the
+// application's standard windows and the progress of long work. The handler never talks to a
 // user-interface toolkit: the application installs its implementation at
 // start-up, and without one these defaults answer every question as
 // cancelled, so an engine without a host never waits on the user.
@@ -13,7 +13,10 @@
 // number, *cancelled from DoApplicationQuit a quit that did not happen.
 
 #include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "foundation/text/AKString.h"
+
+#include <memory>
 
 class QVDocument;
 
@@ -68,4 +71,10 @@ public:
     // kQVGandlerDialogUnknown. Default: kQVGandlerDialogUnknown for every
     // number.
     virtual int DoDialogStandard(int dialogID);
+    // The listener of long work a command runs on the thread that runs
+    // commands (install it with AKWorkProgressScope): the host shows the
+    // work's progress with `message` and "Cancel" once it runs long, and
+    // keeps its windows live meanwhile. Default: none, the work runs
+    // through.
+    virtual std::unique_ptr<AKWorkProgressListener> DoWorkProgressNew(AKString const& message);
 };

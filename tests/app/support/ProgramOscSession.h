@@ -119,6 +119,31 @@ protected:
         return ProgramOscLastDumpValue(ProgramHarness::ReadText(mReplies).substr(known), key, value);
     }
 
+    // The sequences of the active document, asked over OSC ("s dump": the
+    // node IDs of its folder's subs); -1 when no reply came.
+    int SequencesAskedOverOsc() const
+    {
+        using namespace std::chrono_literals;
+        std::size_t const known = ProgramHarness::ReadText(mReplies).size();
+        Osc("s dump");
+        std::string reply;
+        if (!ProgramHarness::WaitFor(
+                [&] {
+                    reply = ProgramHarness::ReadText(mReplies).substr(known);
+                    return reply.find("\"folder\"") != std::string::npos && reply.find('\n') != std::string::npos;
+                },
+                5s, 20ms))
+            return -1;
+        std::size_t const subs = reply.find("\"subs\"");
+        if (subs == std::string::npos)
+            return 0;
+        std::istringstream line(reply.substr(subs + 6));
+        int count = 0;
+        for (long id = 0; line >> id;)
+            ++count;
+        return count;
+    }
+
     // Waits until the time of the player at that path, asked over OSC,
     // reaches `seconds`: it has played that far, however slowly the machine
     // runs.
