@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,32 +175,11 @@ protected:
     // Lets the held open end.
     void Release() { fs::remove(mHold); }
 
-    // The node IDs of the sequences of the active document, asked over OSC;
-    // -1 when no reply came.
-    int ActiveSequences() const
-    {
-        std::size_t const known = ProgramHarness::ReadText(mReplies).size();
-        Osc("s dump");
-        std::string reply;
-        if (!ProgramHarness::WaitFor(
-                [&] {
-                    reply = ProgramHarness::ReadText(mReplies).substr(known);
-                    return reply.find("\"folder\"") != std::string::npos && reply.find('\n') != std::string::npos;
-                },
-                5s, 20ms))
-            return -1;
-        std::istringstream line(reply.substr(reply.find("\"subs\"") + 6));
-        int count = 0;
-        for (long id = 0; line >> id;)
-            ++count;
-        return count;
-    }
-
     // Whether the active document comes to have that many sequences, asked
     // again while no reply comes (a loaded machine may answer late).
     bool ActiveSequencesAre(int count) const
     {
-        return ProgramHarness::WaitFor([&] { return ActiveSequences() == count; }, 60s, 100ms);
+        return ProgramHarness::WaitFor([&] { return SequencesAskedOverOsc() == count; }, 60s, 100ms);
     }
 
     // The value of the key of Concert's player comes to be that.
@@ -219,7 +197,7 @@ protected:
         ASSERT_TRUE(WaitNudging([&] { return FindWindow(kLargeTitle, &window) || !mProgram.IsRunning(); }, 120s))
             << ComponentsText() << ProgramHarness::Tail(mOutput);
         ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
-        EXPECT_TRUE(ActiveSequencesAre(kLargeSequences)) << ActiveSequences() << ProgramHarness::Tail(mOutput);
+        EXPECT_TRUE(ActiveSequencesAre(kLargeSequences)) << SequencesAskedOverOsc() << ProgramHarness::Tail(mOutput);
         mLargeWindow = window;
     }
 
@@ -349,7 +327,7 @@ TEST_F(OrvelPlayerOpenDoors, EachDoorIsRefusedOrWaitsWhileALongOpenHoldsAndTheOp
          [&] {
              Osc("sssf player :Strings:1 speed 2");
              EXPECT_TRUE(ConcertPlayerValueIs("speed", 2.0)) << ProgramHarness::Tail(mOutput);
-             EXPECT_TRUE(ActiveSequencesAre(1)) << ActiveSequences();
+             EXPECT_TRUE(ActiveSequencesAre(1)) << SequencesAskedOverOsc();
          },
          [&] { EXPECT_EQ(mProgram.CountInOutput("OSC No object"), 0u) << ProgramHarness::Tail(mOutput); }},
         // A click on Concert's menu bar opens no menu, then or later.
