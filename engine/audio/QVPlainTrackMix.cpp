@@ -74,7 +74,8 @@ __attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& ke
 // waits longer than for the two lines alone. A hint, as FetchAhead.
 __attribute__((always_inline)) inline void FetchTailFramesAhead(QVPlainTrackRead const& kept, unsigned long long serial)
 {
-    if (kept.serial != serial)
+    // Leased when kept: most likely compared with nothing.
+    if (kept.serial != serial || (kept.tailFrames.guard & 1u) != 0)
         return;
     for (unsigned char const* const where : kept.tailFrames.where)
         if (where != nullptr)
@@ -150,6 +151,7 @@ void KeepTailFrames(QVPlainTrackRead* read, QVProviderFrameReader const& frames,
         at[i] = read->resampled ? ResampledSourceFrame(*read, frame) : frame;
     }
     frames.KeepFrameBytes(at, read->tailFrames.where, read->tailFrames.word);
+    read->tailFrames.guard = frames.GetGuardSeen();
 }
 
 }  // namespace
@@ -285,7 +287,7 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
             // Its writer writes the frames of the tail before the ones after
             // them, so a block read after them still holds them all as the
             // tail was read; else it is rendered whole, crossfaded from the tail.
-            if (continues && !QVProviderFrameReader::FrameBytesHold(keptFrames.where, keptFrames.word))
+            if (continues && !frames->KeptFramesHold(keptFrames.where, keptFrames.word, keptFrames.guard))
                 Discontinue(subs, index, read, *frames);
         }
         track->UnlockTrackZonesForAudioCallback(source.zones);
