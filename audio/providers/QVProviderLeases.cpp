@@ -28,11 +28,11 @@ bool LeasesServe(long type)
 }
 
 // Below this lease-break-time, in seconds, no lease is taken: the window a
-// block trusts the guard words for (half of it) would be shorter than the
-// watch's thread takes between two renewals.
-constexpr long kBreakSecondsMin = 4;
+// block trusts the guard words for (half of it) would leave a block on a
+// loaded machine too little time past the watch's last renewal.
+constexpr long kBreakSecondsMin = 10;
 // The window is never longer than this.
-constexpr long long kTrustNanosMax = 10ll * 1000000000ll;
+constexpr long long kTrustNanosMax = 20ll * 1000000000ll;
 
 std::atomic<long> sBreakSeconds{-1};
 
@@ -165,7 +165,7 @@ void QVProviderLeases::Renew(long long answeredAt)
         return;
     }
     long long const window = std::min(static_cast<long long>(seconds) * 500000000ll, kTrustNanosMax);
-    sTrustedUntil.store(answeredAt + window, std::memory_order_relaxed);
+    sTrustedUntil.store(answeredAt + window, std::memory_order_release);
 }
 
 unsigned int QVProviderLeases::GuardedCount() const

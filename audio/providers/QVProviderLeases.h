@@ -34,11 +34,14 @@
 // guard word after it (an acquire fence keeps the sample loads before it)
 // sees the even value or a later one, never the odd one seen before. One gap
 // is left to the system: a lease not released within the lease-break-time is
-// taken away without the watch. So a block trusts the guard word only within
-// a window that the watch's thread renews each second after it has answered
-// every break signalled before (never longer than half the lease-break-time):
-// a process stopped for longer (a debugger, SIGSTOP) compares until the
-// watch's thread has run.
+// taken away without the watch. So an audio block trusts the guard words only
+// within a window (BlockTrust) that the watch's thread renews each second
+// once it has answered every break signalled until then (never longer than
+// half the lease-break-time): a write let through by the system after that
+// time was signalled before the renewal the block loaded, so its break made
+// the guard word even before the block began. A block that ends past its
+// window (the process stopped meanwhile: a debugger, SIGSTOP) is silenced,
+// and the blocks after it compare until the watch's thread has run again.
 
 #include "audio/providers/QVProviderSound.h"
 
@@ -57,15 +60,41 @@ public:
     static uint32_t Seen(QVProviderSound const& sound) { return sound.guard.load(std::memory_order_acquire); }
     // After the reads: whether the file could not have been written since
     // `seen` was loaded (Seen), so that no compare is needed.
+    // Only inside a block's trust (BlockTrust): false elsewhere.
     static bool Held(QVProviderSound const& sound, uint32_t seen)
     {
-        if ((seen & 1u) == 0)
+        if ((seen & 1u) == 0 || tBlockTrust == 0)
             return false;
         // The sample loads before, the load of the word after.
         std::atomic_thread_fence(std::memory_order_acquire);
-        return sound.guard.load(std::memory_order_relaxed) == seen &&
-               Now() < sTrustedUntil.load(std::memory_order_relaxed);
+        return sound.guard.load(std::memory_order_relaxed) == seen;
     }
+
+    // The trust of one audio block in the guard words, on the calling
+    // thread while it lives: what the watch's thread last renewed, none once
+    // that window has passed. Two reads of the clock a block.
+    class BlockTrust
+    {
+    public:
+        BlockTrust()
+        {
+            // Acquire: the guard words the watch's thread made even before
+            // it renewed the window are seen by every read of the block.
+            long long const until = sTrustedUntil.load(std::memory_order_acquire);
+            mUntil = until != 0 && Now() < until ? until : 0;
+            tBlockTrust = mUntil;
+        }
+        ~BlockTrust() { tBlockTrust = 0; }
+        BlockTrust(BlockTrust const&) = delete;
+        BlockTrust& operator=(BlockTrust const&) = delete;
+        // At the block's end, once it has read: false when the block ended
+        // past the window it trusted the guard words for (the process stood
+        // still that long): what it read is not to be heard.
+        bool HeldToTheEnd() const { return mUntil == 0 || Now() < mUntil; }
+
+    private:
+        long long mUntil = 0;
+    };
 
     // --- The file watch, its lock held ---
 
@@ -115,6 +144,8 @@ private:
     static void Unguard(QVProviderSound* sound);
 
     inline static std::atomic<long long> sTrustedUntil{0};
+    // The window of the calling thread's block (BlockTrust), 0 outside one.
+    inline static thread_local long long tBlockTrust = 0;
     // Lease descriptor -> its sound.
     std::unordered_map<int, QVProviderSound*> mLeased;
 };
