@@ -36,8 +36,9 @@ constexpr long long kTrustNanosMax = 20ll * 1000000000ll;
 
 std::atomic<long> sBreakSeconds{-1};
 
-// The system's lease-break-time in seconds, 0 when it cannot be read.
-long ReadBreakSeconds()
+}  // namespace
+
+long QVProviderLeases::ReadBreakSeconds()
 {
     long seconds = 0;
     if (std::FILE* const file = std::fopen("/proc/sys/fs/lease-break-time", "re")) {
@@ -49,10 +50,12 @@ long ReadBreakSeconds()
     return seconds;
 }
 
+namespace {
+
 long BreakSeconds()
 {
     long const known = sBreakSeconds.load(std::memory_order_relaxed);
-    return known >= 0 ? known : ReadBreakSeconds();
+    return known >= 0 ? known : QVProviderLeases::ReadBreakSeconds();
 }
 
 // Lease descriptors kept at most: a quarter of the process's limit, so that

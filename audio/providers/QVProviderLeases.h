@@ -122,6 +122,10 @@ public:
     static void Renew(long long answeredAt);
     static void Distrust() { sTrustedUntil.store(0, std::memory_order_relaxed); }
 
+    // The system's lease-break-time in seconds, read again (0 when it
+    // cannot be read): how long it holds a writer on a lease at most.
+    static long ReadBreakSeconds();
+
     // Sounds whose guard word is odd now.
     unsigned int GuardedCount() const;
     // Whether the sound's guard word is odd (tests).

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -194,16 +193,7 @@ namespace {
 // The system's lease-break-time, in seconds (45 unless an administrator set
 // another): a writer held that long was let through by the system, not by
 // the watch.
-long LeaseBreakSeconds()
-{
-    long seconds = 0;
-    if (std::FILE* const file = std::fopen("/proc/sys/fs/lease-break-time", "r")) {
-        if (std::fscanf(file, "%ld", &seconds) != 1)
-            seconds = 0;
-        std::fclose(file);
-    }
-    return seconds;
-}
+long LeaseBreakSeconds() { return QVProviderLeases::ReadBreakSeconds(); }
 
 // Runs a shell command; whether it succeeded before the lease-break-time.
 bool RunBeforeTheSystemLetsItThrough(std::string const& command)
