@@ -71,11 +71,12 @@ __attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& ke
 // block loaded, out of the nearer caches by now. Asked for kTailFramesAhead
 // tracks ahead of their compare rather than one: asked for next to the
 // samples of the track before it, they wait behind them, and the block
-// waits longer than for the two lines alone. A hint, as FetchAhead.
+// waits longer than for the two lines alone. A hint, as FetchAhead. Asked
+// for under a lease too, where nothing compares them: the block is faster
+// for it (the last one lies next to the first samples the block reads).
 __attribute__((always_inline)) inline void FetchTailFramesAhead(QVPlainTrackRead const& kept, unsigned long long serial)
 {
-    // Leased when kept: most likely compared with nothing.
-    if (kept.serial != serial || (kept.tailFrames.guard & 1u) != 0)
+    if (kept.serial != serial)
         return;
     for (unsigned char const* const where : kept.tailFrames.where)
         if (where != nullptr)

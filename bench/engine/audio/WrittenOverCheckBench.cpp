@@ -189,8 +189,11 @@ bool MixAlternately()
         if (scene == nullptr)
             continue;
         std::vector<double> times[3];
+        // The order of the rows turns from round to round: a row never
+        // always follows the same one.
         for (int r = 0; r < std::atoi(rounds); ++r)
-            for (int look = kLookNone; look <= kLookLeased; ++look) {
+            for (int k = 0; k < 3; ++k) {
+                int const look = (k + r) % 3;
                 SetLook(scene, look);
                 for (int i = 0; i < kRunBlocks + 4; ++i) {
                     auto const start = std::chrono::steady_clock::now();
