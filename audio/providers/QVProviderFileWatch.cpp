@@ -8,17 +8,35 @@
 #include "audio/providers/QVProviderSound.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
 
 // What counts as a write: the bytes (IN_MODIFY covers a cut too).
-constexpr uint32_t kWatchedEvents = IN_MODIFY;
+constexpr uint32_t kWrites = IN_MODIFY;
+// A writer closed the file: its lease may be taken again.
+constexpr uint32_t kWatchedEvents = kWrites | IN_CLOSE_WRITE;
+// The thread renews the blocks' trust in the leases this often at least.
+constexpr int kRenewMilliseconds = 1000;
+
+// The signals the thread receives through its descriptor: a lease breaking,
+// and SIGIO, which the system sends instead when it could not queue that one.
+sigset_t BreakSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, QVProviderLeases::BreakSignal());
+    sigaddset(&signals, SIGIO);
+    return signals;
+}
 
 }  // namespace
 
@@ -52,9 +70,35 @@ bool QVProviderFileWatch::Watch(QVProviderSound* sound, int descriptor, AKFilePa
     std::lock_guard<std::mutex> const lock(mLock);
     mSounds.emplace(wd, sound);
     mWatchOf[sound] = wd;
-    if (threaded && !mThread.joinable() && mWake >= 0)
-        mThread = std::thread(&QVProviderFileWatch::Run, this);
+    bool const leasing = descriptor >= 0 && sound->header != nullptr;
+    if ((threaded || leasing) && !mThread.joinable() && mWake >= 0)
+        mThreadId = LockedStartThread();
+    if (threaded && mThread.joinable() && !mReportsOnThread.exchange(true)) {
+        uint64_t const one = 1;
+        ssize_t const wrote = ::write(mWake, &one, sizeof one);
+        (void)wrote;
+    }
+    if (leasing)
+        mLeases.Take(sound, descriptor, mThreadId);
     return true;
+}
+
+pid_t QVProviderFileWatch::LockedStartThread()
+{
+    // Blocked before the thread starts, which inherits the mask: a break
+    // signalled to it is never delivered (the default ends the process),
+    // only read from its descriptor.
+    sigset_t const signals = BreakSignals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &signals, &before);
+    int const breaks = ::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+    std::promise<pid_t> started;
+    std::future<pid_t> id = started.get_future();
+    mEnding.store(false);
+    mThread = std::thread(&QVProviderFileWatch::Run, this, breaks, &started);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    pid_t const thread = id.get();
+    return thread > 0 ? thread : 0;
 }
 
 void QVProviderFileWatch::Unwatch(QVProviderSound const* sound)
@@ -62,6 +106,7 @@ void QVProviderFileWatch::Unwatch(QVProviderSound const* sound)
     if (sound == nullptr)
         return;
     std::lock_guard<std::mutex> const lock(mLock);
+    mLeases.Drop(const_cast<QVProviderSound*>(sound));
     auto const watched = mWatchOf.find(sound);
     if (watched == mWatchOf.end())
         return;
@@ -101,9 +146,11 @@ unsigned int QVProviderFileWatch::LockedTakeReports()
             auto const* const event = reinterpret_cast<struct inotify_event const*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
             if ((event->mask & IN_Q_OVERFLOW) != 0) {
-                // Reports were lost: any file may have been written.
-                for (auto& watched : mSounds)
+                // Reports were lost: any file may have been written, and closed.
+                for (auto& watched : mSounds) {
                     watched.second->generation.store(QVProviderSoundNewGeneration(), std::memory_order_release);
+                    mLeases.Retake(watched.second, mThreadId);
+                }
                 renewed += static_cast<unsigned int>(mSounds.size());
                 continue;
             }
@@ -111,25 +158,64 @@ unsigned int QVProviderFileWatch::LockedTakeReports()
                 continue;
             auto const range = mSounds.equal_range(event->wd);
             for (auto it = range.first; it != range.second; ++it) {
-                it->second->generation.store(QVProviderSoundNewGeneration(), std::memory_order_release);
-                ++renewed;
+                if ((event->mask & kWrites) != 0) {
+                    it->second->generation.store(QVProviderSoundNewGeneration(), std::memory_order_release);
+                    ++renewed;
+                }
+                if ((event->mask & IN_CLOSE_WRITE) != 0)
+                    mLeases.Retake(it->second, mThreadId);
             }
         }
     }
     return renewed;
 }
 
-void QVProviderFileWatch::Run()
+void QVProviderFileWatch::Run(int breaks, std::promise<pid_t>* started)
 {
+    started->set_value(breaks >= 0 ? static_cast<pid_t>(::gettid()) : -1);
     for (;;) {
-        struct pollfd waits[2] = {{mNotify, POLLIN, 0}, {mWake, POLLIN, 0}};
-        int const ready = ::poll(waits, 2, -1);
+        // Every break signalled until now is answered before the blocks
+        // trust the leases further: a writer waits on each.
+        long long const answeredAt = QVProviderLeases::Now();
+        AnswerBreaks(breaks);
+        if (breaks >= 0)
+            QVProviderLeases::Renew(answeredAt);
+        bool const reports = mReportsOnThread.load();
+        struct pollfd waits[3] = {{reports ? mNotify : -1, POLLIN, 0}, {mWake, POLLIN, 0}, {breaks, POLLIN, 0}};
+        int const ready = ::poll(waits, 3, kRenewMilliseconds);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready < 0 || (waits[1].revents & POLLIN) != 0)
-            return;
+        if (ready < 0)
+            break;
+        if ((waits[1].revents & POLLIN) != 0) {
+            uint64_t count = 0;
+            ssize_t const got = ::read(mWake, &count, sizeof count);
+            (void)got;
+            if (mEnding.load())
+                break;
+        }
         if ((waits[0].revents & POLLIN) != 0)
             TakeReports();
+    }
+    QVProviderLeases::Distrust();
+    if (breaks >= 0)
+        ::close(breaks);
+}
+
+void QVProviderFileWatch::AnswerBreaks(int breaks)
+{
+    if (breaks < 0)
+        return;
+    for (;;) {
+        struct signalfd_siginfo signalled;
+        ssize_t const got = ::read(breaks, &signalled, sizeof signalled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != static_cast<ssize_t>(sizeof signalled))
+            return;
+        std::lock_guard<std::mutex> const lock(mLock);
+        // SIGIO: the system could not queue a break's signal, nor say whose.
+        mLeases.Break(signalled.ssi_signo == static_cast<uint32_t>(SIGIO) ? -1 : signalled.ssi_fd);
     }
 }
 
@@ -138,10 +224,15 @@ void QVProviderFileWatch::Stop()
     std::thread thread;
     {
         std::lock_guard<std::mutex> const lock(mLock);
+        // The thread that answers the breaks ends: no lease stands without it.
+        mLeases.Stop();
+        mThreadId = 0;
+        mReportsOnThread.store(false);
         thread.swap(mThread);
     }
     if (!thread.joinable())
         return;
+    mEnding.store(true);
     uint64_t const one = 1;
     ssize_t const wrote = ::write(mWake, &one, sizeof one);
     (void)wrote;
@@ -155,4 +246,10 @@ unsigned int QVProviderFileWatch::WatchedCount() const
 {
     std::lock_guard<std::mutex> const lock(mLock);
     return static_cast<unsigned int>(mSounds.size());
+}
+
+unsigned int QVProviderFileWatch::GuardedCount() const
+{
+    std::lock_guard<std::mutex> const lock(mLock);
+    return mLeases.GuardedCount();
 }

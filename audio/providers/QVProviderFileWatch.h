@@ -22,11 +22,20 @@
 // of it is reused. Writes through another
 // program's own mapping of the file are not reported by the system.
 //
+// The watch also leases the files of the sounds it watches where the system
+// grants it (QVProviderLeases): its thread, started with the first lease,
+// answers the breaks the system signals to it, and a writer's close
+// reported later leases the file again.
+//
 // Any thread; the watch's own lock is never taken by an audio block.
 
+#include "audio/providers/QVProviderLeases.h"
+
 #include <atomic>
+#include <future>
 #include <map>
 #include <mutex>
+#include <sys/types.h>
 #include <thread>
 #include <unordered_map>
 
@@ -62,6 +71,8 @@ public:
 
     // Sounds watched now.
     unsigned int WatchedCount() const;
+    // Sounds whose file is leased now, the header found as it was read.
+    unsigned int GuardedCount() const;
 
 private:
     QVProviderFileWatch();
@@ -69,10 +80,22 @@ private:
 
     // The reports waiting, taken with the lock held.
     unsigned int LockedTakeReports();
-    void Run();
+    // Starts the thread, the lock held; its system id, 0 when it could not.
+    pid_t LockedStartThread();
+    // `started` is given the thread's system id once it can receive the
+    // signals of lease breaks (-1 when it cannot).
+    void Run(int breaks, std::promise<pid_t>* started);
+    // The breaks signalled until now answered.
+    void AnswerBreaks(int breaks);
 
     int mNotify = -1;  // the inotify descriptor, -1 when none could be made
-    int mWake = -1;    // wakes the thread to end
+    int mWake = -1;    // wakes the thread to look at what it polls, or to end
+    std::atomic<bool> mEnding{false};
+    // The thread takes the reports too (blocks are read off the main thread).
+    std::atomic<bool> mReportsOnThread{false};
+    // The thread's system id, where lease breaks are signalled; 0 when none.
+    pid_t mThreadId = 0;
+    QVProviderLeases mLeases;
     mutable std::mutex mLock;
     // Watch descriptor -> the sounds mapped from that file, and each
     // sound's watch descriptor (tens of thousands of sounds may go at once).

@@ -313,13 +313,13 @@ void QVProviderFrameReader::TakeUndescribed(QVProviderSound const* sound)
     mSound = sound;
     mNativeFloats = layout.floats;
     mNativeInt16 = layout.int16;
+    mGuard = QVProviderLeases::Seen(*sound);
 }
 
 void QVProviderFrameReader::ReadFrames(long long first, unsigned int count, double* frames) const
 {
     ReadFramesUnchecked(first, count, frames);
-    if (frames == nullptr || count == 0 || mSound == nullptr || mSound->mode != kQVProviderModeMapped ||
-        QVProviderSoundHeaderHolds(*mSound))
+    if (frames == nullptr || count == 0 || mSound == nullptr || mSound->mode != kQVProviderModeMapped || HeaderHolds())
         return;
     memset(frames, 0, static_cast<size_t>(count) * std::max(FrameChannelCount(), 1u) * sizeof(double));
 }

@@ -17,8 +17,11 @@
 // too: the check after covers a change made before the read): what was read
 // while the header changed is written or added as silence (an add silences
 // the frames it added to), and so is every later read of the sound
-// (QVProviderSoundHeaderHolds).
+// (QVProviderSoundHeaderHolds). Where the file is leased, the look is the
+// sound's guard word, loaded when the reader takes the sound and again
+// after each read, in place of the compare (QVProviderLeases).
 
+#include "audio/providers/QVProviderLeases.h"
 #include "audio/providers/QVProviderReaders.h"
 #include "audio/providers/QVProviderSound.h"
 #include "audio/resampling/QVResampleFrameReader.h"
@@ -65,7 +68,13 @@ public:
     // Whether the sound is still read as it was described: its file holds
     // the header it was read with (QVProviderSoundHeaderHolds), or it is not
     // mapped.
-    bool KeepsHeader() const { return mSound == nullptr || QVProviderSoundHeaderHolds(*mSound); }
+    bool KeepsHeader() const { return mSound == nullptr || HeaderHolds(); }
+    // The guard word loaded when the reader took the sound (odd: leased),
+    // 0 when not readable.
+    uint32_t GetGuardSeen() const { return mGuard; }
+    // After reads: whether the file could not have been written since the
+    // reader took the sound (QVProviderLeases::Held); only for a readable one.
+    bool IsGuarded() const { return QVProviderLeases::Held(*mSound, mGuard); }
     // destinations[c][i] += channel c of frame first + i, times the gain
     // unless it is within 1e-6 of 1, for every channel; frames the sound has
     // not add 0: what copying the frames, applying the gain and adding the
@@ -117,6 +126,15 @@ public:
                 diff |= QVProviderLoadWord(where[i], 8) ^ words[i];
         return diff == 0;
     }
+    // After this reader's reads: FrameBytesHold, or without a compare when
+    // the bytes were kept by a reader that saw the same odd guard word
+    // (`keptGuard`) and the file was leased all along since.
+    bool KeptFramesHold(unsigned char const* const* where, unsigned long long const* words, uint32_t keptGuard) const
+    {
+        if ((keptGuard & 1u) != 0 && keptGuard == mGuard && IsGuarded())
+            return true;
+        return FrameBytesHold(where, words);
+    }
 
 private:
     // Reads the sound when its layout can be read: a sound described before
@@ -132,6 +150,7 @@ private:
             mSound = sound;
             mNativeFloats = sound->nativeFloats;
             mNativeInt16 = sound->nativeInt16;
+            mGuard = QVProviderLeases::Seen(*sound);
         }
     }
     // Take for a sound never described: its layout worked out.
@@ -150,11 +169,14 @@ private:
     // Inline: every read of a mix block ends with it.
     bool KeptHeader(double* const* destinations, size_t offset, size_t count) const
     {
-        if (QVProviderSoundHeaderHolds(*mSound))
+        if (HeaderHolds())
             return true;
         Silence(destinations, offset, count);
         return false;
     }
+    // After a read of a mapped sound: the file still holds the header, by
+    // its lease or by a compare.
+    bool HeaderHolds() const { return IsGuarded() || QVProviderSoundHeaderHolds(*mSound); }
     // `count` frames of every channel from `offset` set to 0.
     void Silence(double* const* destinations, size_t offset, size_t count) const;
 
@@ -174,6 +196,7 @@ private:
     QVProviderSound const* mSound = nullptr;
     float const* mNativeFloats = nullptr;   // mapped 32-bit floats in this machine's order, else null
     int16_t const* mNativeInt16 = nullptr;  // mapped 16-bit integers in this machine's order, else null
+    uint32_t mGuard = 0;                    // the sound's guard word when taken (QVProviderLeases)
 };
 
 // A frame reader read in runs by the resampling kernel, without the look at

@@ -86,6 +86,10 @@ struct alignas(64) QVProviderSound {
     // Set once by the first reader that finds the header changed: the sound
     // is never read again (any thread).
     mutable std::atomic<bool> headerChanged{false};
+    // Mapped: odd while the system's read lease on the file stands and the
+    // header was found as it was read: the file cannot be written then. Who
+    // writes it, and while what: QVProviderLeases.
+    mutable std::atomic<uint32_t> guard{0};
     float const* nativeFloats = nullptr;
     int16_t const* nativeInt16 = nullptr;
     // Mapped: the header's runs as the sound was read with them, the first
@@ -118,6 +122,7 @@ struct alignas(64) QVProviderSound {
     AKFile* mappedFile = nullptr;     // mapped: owns the mapping
     QVSampleRawPCMData rawData;       // mapped: views the file's samples
     int guardSlot = -1;               // mapped: its slot of AKMappingGuard, -1 when unguarded
+    int leaseDescriptor = -1;         // mapped: the descriptor its lease is taken on (QVProviderLeases)
     unsigned int budgetMappings = 0;  // taken from QVProviderMapBudget, given back with the sound
     QVSampleEnvelope* envelope = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/params/QVParams.h"
 #include "audio/plugins/QVPluginInstance.h"
+#include "audio/providers/QVProviderLeases.h"
 #include "audio/signal/QVSig.h"
 #include "engine/preferences/QVRealTimePrefs.h"
 
@@ -177,6 +178,8 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     // zone read: the sound pointers each read loads stay good to its end.
     QVProviderReaders::Scope const section;
     ReadSectionGuard const sectionGuard(&mReader, &section);
+    // Reads of leased files compare nothing while the block trusts the leases.
+    QVProviderLeases::BlockTrust const trust;
     // The first sequence grabbed writes every frame of the block; the block is
     // cleared at the end only when none sounded. The scratch for the later
     // ones is borrowed only when a second sequence comes.
@@ -228,6 +231,10 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     if (pairs != nullptr)
         mMemory.ReleaseKeptBlocks();
     mLastBlockVisits.store(visits, std::memory_order_relaxed);
+    // The process stood still past the block's trust in the leases: a file
+    // may have been written under its reads unseen.
+    if (!trust.HeldToTheEnd())
+        count = 0;
 
     double const target = mTargetMasterGain.load(std::memory_order_relaxed);
     // A gain of 1 leaves the block as it is: not even its range is checked.

@@ -71,7 +71,9 @@ __attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& ke
 // block loaded, out of the nearer caches by now. Asked for kTailFramesAhead
 // tracks ahead of their compare rather than one: asked for next to the
 // samples of the track before it, they wait behind them, and the block
-// waits longer than for the two lines alone. A hint, as FetchAhead.
+// waits longer than for the two lines alone. A hint, as FetchAhead. Asked
+// for under a lease too, where nothing compares them: the block is faster
+// for it (the last one lies next to the first samples the block reads).
 __attribute__((always_inline)) inline void FetchTailFramesAhead(QVPlainTrackRead const& kept, unsigned long long serial)
 {
     if (kept.serial != serial)
@@ -150,6 +152,7 @@ void KeepTailFrames(QVPlainTrackRead* read, QVProviderFrameReader const& frames,
         at[i] = read->resampled ? ResampledSourceFrame(*read, frame) : frame;
     }
     frames.KeepFrameBytes(at, read->tailFrames.where, read->tailFrames.word);
+    read->tailFrames.guard = frames.GetGuardSeen();
 }
 
 }  // namespace
@@ -285,7 +288,7 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
             // Its writer writes the frames of the tail before the ones after
             // them, so a block read after them still holds them all as the
             // tail was read; else it is rendered whole, crossfaded from the tail.
-            if (continues && !QVProviderFrameReader::FrameBytesHold(keptFrames.where, keptFrames.word))
+            if (continues && !frames->KeptFramesHold(keptFrames.where, keptFrames.word, keptFrames.guard))
                 Discontinue(subs, index, read, *frames);
         }
         track->UnlockTrackZonesForAudioCallback(source.zones);

@@ -9,8 +9,9 @@
 // where that read's next start said (a resampled read carried on from it,
 // see QVPlainTrackRead), the overlap still holds that tail (its serial
 // has not moved since) and a mapped sound's file, after the block's read,
-// still holds the bytes the tail was read from (QVPlainTrackRead::tailFrames;
-// else the block is rendered whole after all). The first frames of such a
+// still holds the bytes the tail was read from (QVPlainTrackRead::tailFrames,
+// or its lease stood all along: QVProviderLeases; else the block is rendered
+// whole after all). The first frames of such a
 // block are then the kept tail, to the bit: the tracks render only the frames after
 // it and the tail is copied in, a block's worth of reading instead of a
 // block and an overlap; the overlap step finds nothing to smooth. As soon as

@@ -23,6 +23,8 @@
 //
 // Kept in the player's record of the track (QVAudioPool), block thread only.
 
+#include <cstdint>
+
 struct QVProviderSound;
 
 // Where the frames of a mapped sound a kept overlap tail was read from lie
@@ -31,6 +33,10 @@ struct QVProviderSound;
 struct QVPlainTrackTailFrames {
     unsigned char const* where[2];
     unsigned long long word[2];
+    // The sound's guard word when they were kept, odd while its file is
+    // leased (QVProviderLeases): a later read that sees it unchanged
+    // compares nothing.
+    uint32_t guard;
 };
 
 // How far, in source frames, the position a block's timeline gives a
@@ -84,5 +90,5 @@ struct QVPlainTrackRead {
     // one only while the file still holds those bytes once it has read: a
     // rewrite that keeps the header is seen by the block itself, before the
     // file watch has renewed the generation.
-    QVPlainTrackTailFrames tailFrames = {{nullptr, nullptr}, {0, 0}};
+    QVPlainTrackTailFrames tailFrames = {{nullptr, nullptr}, {0, 0}, 0};
 };

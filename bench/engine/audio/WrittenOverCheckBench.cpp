@@ -1,10 +1,14 @@
 // What the block's own look at the files of mapped sounds costs: the mix of
-// one scene with the look and without it, on the same sounds. With it (the
-// sounds as they are loaded), every read of a mapped sound compares the
+// one scene with the look and without it, on the same sounds. Compared
+// (checked:1: the sounds as they are loaded, their leases set aside), every read of a mapped sound compares the
 // file's header bytes with the ones it was read with once it has read (a
 // resampled read once after all its runs), and a player's block that takes
 // its first frames from the kept overlap tail compares, after its read, two
-// frames of the sound with the bytes they held when the tail was read. Without it, the sounds' kept headers
+// frames of the sound with the bytes they held when the tail was read.
+// Leased (checked:2: the sounds as they are loaded, where the system leases
+// their files), the look is the sounds' guard words (QVProviderLeases) in
+// place of those compares; the row says which share of the sounds is leased
+// ("leased"). Without it (checked:0), the sounds' kept headers
 // are taken away, as for decoded sounds (whose samples never change): the
 // mix then reads as it did before the look existed. The lines the look asks
 // for ahead (a kept tail's frames, a few tracks ahead) are asked for only with
@@ -20,8 +24,8 @@
 // 48 kHz (exact copies); 1, 16-bit integers at 48 kHz (exact copies); 2,
 // 32-bit floats at 44.1 kHz (resampled).
 //
-// After the run: each kind's CPU time with the look over its time without
-// (the median of the repetitions when there are some).
+// After the run: each kind's CPU time with the look, compared and leased,
+// over its time without (the median of the repetitions when there are some).
 // Run: taskset -c N bench_engine_WrittenOverCheckBench --benchmark_repetitions=5
 // On a busy machine, ORVEL_BENCH_ALTERNATE=n compares the two rows in short
 // runs taken in turn instead (MixAlternately).
@@ -36,6 +40,7 @@
 #include "engine/objects/QVObjectSequence.h"
 #include "foundation/system/AKIdlingCenter.h"
 #include "audio/providers/QVProviderFrameReader.h"
+#include "audio/providers/QVProviderLeases.h"
 
 #include <algorithm>
 #include <chrono>
@@ -118,13 +123,26 @@ __attribute__((noinline)) void MixBlock(QVAudioSource* source)
     });
 }
 
-// Gives the sounds their kept headers, or takes them away. Nothing reads the
-// sounds between blocks.
-void SetLook(KindScene* scene, bool checked)
+// How the blocks look at the files.
+constexpr int kLookNone = 0;
+constexpr int kLookCompared = 1;
+constexpr int kLookLeased = 2;
+
+// Gives the sounds their kept headers, or takes them away, and their leases
+// or sets them aside. Nothing reads the sounds between blocks; the share of
+// the sounds leased.
+double SetLook(KindScene* scene, int look)
 {
-    for (size_t i = 0; i < scene->sounds.size(); ++i)
-        if (scene->sounds[i] != nullptr)
-            scene->sounds[i]->header = checked ? scene->headers[i] : nullptr;
+    unsigned int leased = 0;
+    for (size_t i = 0; i < scene->sounds.size(); ++i) {
+        QVProviderSound* const sound = scene->sounds[i];
+        if (sound == nullptr)
+            continue;
+        sound->header = look != kLookNone ? scene->headers[i] : nullptr;
+        QVProviderLeases::SetAsideForMeasure(sound, look != kLookLeased);
+        leased += QVProviderLeases::IsGuarded(*sound) ? 1u : 0u;
+    }
+    return static_cast<double>(leased) / static_cast<double>(std::max<size_t>(scene->sounds.size(), 1));
 }
 
 // args: kind, and whether the blocks look at the files.
@@ -135,8 +153,8 @@ void Mix(benchmark::State& state)
         state.SkipWithError("no sound");
         return;
     }
-    bool const checked = state.range(1) != 0;
-    SetLook(scene, checked);
+    int const look = static_cast<int>(state.range(1));
+    state.counters["leased"] = SetLook(scene, look);
     for (int i = 0; i < kWarmBlocks; ++i)
         scene->source->PullAudioBlockWith(0, [](QXSampleBuffer<double>&, QVAudioInfo const&) {});
     std::vector<double> times;
@@ -151,7 +169,7 @@ void Mix(benchmark::State& state)
     state.counters["continued"] =
         static_cast<double>(continued) / static_cast<double>(std::max<size_t>(times.size(), 1) * kSequences * kPlayers);
     SetBlockTimeCounters(state, std::move(times));
-    SetLook(scene, true);
+    SetLook(scene, kLookLeased);
 }
 
 // ORVEL_BENCH_ALTERNATE=n: each kind's blocks with the look and without it
@@ -170,34 +188,39 @@ bool MixAlternately()
         KindScene* const scene = SceneOf(kind);
         if (scene == nullptr)
             continue;
-        std::vector<double> times[2];
+        std::vector<double> times[3];
+        // The order of the rows turns from round to round: a row never
+        // always follows the same one.
         for (int r = 0; r < std::atoi(rounds); ++r)
-            for (int checked = 0; checked < 2; ++checked) {
-                SetLook(scene, checked != 0);
+            for (int k = 0; k < 3; ++k) {
+                int const look = (k + r) % 3;
+                SetLook(scene, look);
                 for (int i = 0; i < kRunBlocks + 4; ++i) {
                     auto const start = std::chrono::steady_clock::now();
                     MixBlock(scene->source);
                     if (i >= 4)
-                        times[checked].push_back(
+                        times[look].push_back(
                             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 }
             }
-        SetLook(scene, true);
-        double figures[2][3];
-        for (int checked = 0; checked < 2; ++checked) {
-            std::vector<double>& t = times[checked];
+        double const leased = SetLook(scene, kLookLeased);
+        double figures[3][3];
+        for (int look = kLookNone; look <= kLookLeased; ++look) {
+            std::vector<double>& t = times[look];
             std::sort(t.begin(), t.end());
             size_t const fastest = t.size() * 9 / 10;
             double sum = 0.0;
             for (size_t i = 0; i < fastest; ++i)
                 sum += t[i];
-            figures[checked][0] = t[t.size() / 4];
-            figures[checked][1] = t[t.size() / 2];
-            figures[checked][2] = sum / static_cast<double>(std::max<size_t>(fastest, 1));
+            figures[look][0] = t[t.size() / 4];
+            figures[look][1] = t[t.size() / 2];
+            figures[look][2] = sum / static_cast<double>(std::max<size_t>(fastest, 1));
         }
-        std::printf("kind %d  with the look / without it: quartile %.4f  median %.4f  mean %.4f  (median %.1f us)\n",
-                    kind, figures[1][0] / figures[0][0], figures[1][1] / figures[0][1], figures[1][2] / figures[0][2],
-                    figures[0][1] * 1e6);
+        for (int look = kLookCompared; look <= kLookLeased; ++look)
+            std::printf("kind %d  %s / without the look: quartile %.4f  median %.4f  mean %.4f  (median %.1f us)\n",
+                        kind, look == kLookLeased ? "leased" : "compared", figures[look][0] / figures[0][0],
+                        figures[look][1] / figures[0][1], figures[look][2] / figures[0][2], figures[0][1] * 1e6);
+        std::printf("kind %d  sounds leased: %.2f\n", kind, leased);
     }
     return true;
 }
@@ -208,17 +231,20 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nCPU time per block with the look / without it:\n");
-        for (int kind = 0; kind < 3; ++kind) {
-            std::string const base = "Mix/kind:" + std::to_string(kind);
-            Row const* const with = Find(base + "/checked:1");
-            Row const* const without = Find(base + "/checked:0");
-            if (with == nullptr || without == nullptr || without->seconds <= 0.0)
-                continue;
-            std::printf("  kind %d  %.4f", kind, with->seconds / without->seconds);
-            if (with->p50Seconds > 0.0 && without->p50Seconds > 0.0)
-                std::printf("  (median blocks %.4f)", with->p50Seconds / without->p50Seconds);
-            std::printf("\n");
+        for (int look = kLookCompared; look <= kLookLeased; ++look) {
+            std::printf("\nCPU time per block with the look, %s / without it:\n",
+                        look == kLookLeased ? "leased" : "compared");
+            for (int kind = 0; kind < 3; ++kind) {
+                std::string const base = "Mix/kind:" + std::to_string(kind);
+                Row const* const with = Find(base + "/checked:" + std::to_string(look));
+                Row const* const without = Find(base + "/checked:0");
+                if (with == nullptr || without == nullptr || without->seconds <= 0.0)
+                    continue;
+                std::printf("  kind %d  %.4f", kind, with->seconds / without->seconds);
+                if (with->p50Seconds > 0.0 && without->p50Seconds > 0.0)
+                    std::printf("  (median blocks %.4f)", with->p50Seconds / without->p50Seconds);
+                std::printf("\n");
+            }
         }
     }
 };
@@ -233,10 +259,10 @@ int main(int argc, char** argv)
     char const* const blocks = std::getenv("ORVEL_BENCH_BLOCKS");
     long const fixed = blocks != nullptr ? std::atol(blocks) : 0;
     for (int kind = 0; kind < 3; ++kind)
-        for (int checked = 0; checked < 2; ++checked) {
+        for (int look = kLookNone; look <= kLookLeased; ++look) {
             benchmark::internal::Benchmark* const row = benchmark::RegisterBenchmark("Mix", Mix)
                                                             ->ArgNames({"kind", "checked"})
-                                                            ->Args({kind, checked})
+                                                            ->Args({kind, look})
                                                             ->Unit(benchmark::kMicrosecond);
             if (fixed > 0)
                 row->Iterations(fixed);

@@ -4,7 +4,10 @@
 // length kept (its samples change under the readers): taken on the main
 // thread before a block, or by the watch's own thread alone where blocks
 // are read off the main thread. A decoded sound, or a sound taken back, is
-// not watched.
+// not watched. Where the system leases the file, any writer (another
+// process, another user, this one) goes on at once and leaves the sound
+// unguarded; its close leases the file again when the header is the one the
+// sound was read with.
 
 #include "audio/providers/QVProviderFileWatch.h"
 #include "audio/providers/QVProviderMgr.h"
@@ -14,9 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace SoundFixtures;
@@ -178,4 +186,123 @@ TEST_F(ProviderFileWatchTest, WithoutADescriptorTheFileIsWatchedByTheSystemFormO
     QVProviderSound lost(kQVProviderModeMapped, 2, kFrames, 48000.0);
     EXPECT_FALSE(QVProviderFileWatch::Shared().Watch(&lost, -1, EnginePath(mFolder.File("gone.wav")), false));
     EXPECT_EQ(lost.generation.load(), 0u);
+}
+
+namespace {
+
+// The system's lease-break-time, in seconds (45 unless an administrator set
+// another): a writer held that long was let through by the system, not by
+// the watch.
+long LeaseBreakSeconds() { return QVProviderLeases::ReadBreakSeconds(); }
+
+// Runs a shell command; whether it succeeded before the lease-break-time.
+bool RunBeforeTheSystemLetsItThrough(std::string const& command)
+{
+    auto const start = std::chrono::steady_clock::now();
+    bool const done = std::system((command + " 2>/dev/null").c_str()) == 0;
+    return done && std::chrono::steady_clock::now() - start < std::chrono::seconds(LeaseBreakSeconds());
+}
+
+std::string Quoted(std::string const& path) { return "'" + path + "'"; }
+
+}  // namespace
+
+TEST_F(ProviderFileWatchTest, ALeasedSoundIsUnguardedByEveryWriterAtOnceAndGuardedAgainOnlyWithItsHeader)
+{
+    ASSERT_GE(LeaseBreakSeconds(), 10) << "the system lets writers through too soon for leases";
+    struct Case {
+        char const* label;
+        // Writes the file at `path` (a copy of the sound's bytes at `same`,
+        // a float sound at `other`); false when the writer failed or was let
+        // through by the system.
+        std::function<bool(std::string const& path, std::string const& same, std::string const& other)> write;
+        // Guarded again once the reports of the writer's close are taken.
+        bool guardedAgain;
+    };
+    auto const asNobody = [](std::string const& path) {
+        return ::chmod(path.c_str(), 0666) == 0 && ::chmod(path.substr(0, path.rfind('/')).c_str(), 0755) == 0;
+    };
+    Case const cases[] = {
+        {"dd of the same bytes in place, another process",
+         [](std::string const& path, std::string const& same, std::string const&) {
+             return RunBeforeTheSystemLetsItThrough("dd if=" + Quoted(same) + " of=" + Quoted(path) +
+                                                    " conv=notrunc status=none");
+         },
+         true},
+        {"the same bytes in place by this process",
+         [](std::string const& path, std::string const& same, std::string const&) {
+             std::vector<unsigned char> const bytes = SoundFixtures::ReadBytes(same);
+             auto const start = std::chrono::steady_clock::now();
+             int const writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+             bool const wrote =
+                 writer >= 0 && ::pwrite(writer, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+             return writer >= 0 && ::close(writer) == 0 && wrote &&
+                    std::chrono::steady_clock::now() - start < std::chrono::seconds(LeaseBreakSeconds());
+         },
+         true},
+        {"dd of the same bytes in place by another user",
+         [asNobody](std::string const& path, std::string const& same, std::string const&) {
+             return asNobody(path) && ::chmod(same.c_str(), 0644) == 0 &&
+                    RunBeforeTheSystemLetsItThrough("setpriv --reuid=nobody --regid=nogroup --clear-groups dd if=" +
+                                                    Quoted(same) + " of=" + Quoted(path) + " conv=notrunc status=none");
+         },
+         true},
+        {"cp of a float sound over it, another process",
+         [](std::string const& path, std::string const&, std::string const& other) {
+             return RunBeforeTheSystemLetsItThrough("cp " + Quoted(other) + " " + Quoted(path));
+         },
+         false},
+    };
+    mServices.readOffMainThread = false;
+    int index = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reset();
+        std::string const name = "leased" + std::to_string(index++) + ".wav";
+        QVProvider* const provider = Load(name, SF_FORMAT_PCM_16);
+        ASSERT_EQ(provider->GetMode(), kQVProviderModeMapped);
+        std::string const same = mFolder.File("same-" + name);
+        SoundFixtures::WriteBytes(same, SoundFixtures::ReadBytes(mFolder.File(name)));
+        std::string const other = mFolder.File("other-" + name);
+        ASSERT_TRUE(WriteSoundFile(other, SoundRecipe{SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, kFrames}));
+        EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 1u);
+
+        // The writer went on as soon as the watch's thread answered the
+        // break, before anything here took a report.
+        ASSERT_TRUE(c.write(mFolder.File(name), same, other));
+        EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 0u);
+        QVProviderFileWatch::Shared().TakeReports();
+        EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), c.guardedAgain ? 1u : 0u);
+        EXPECT_EQ(provider->IsFileRewritten(), !c.guardedAgain);
+    }
+}
+
+TEST_F(ProviderFileWatchTest, AFileOpenForWritingIsNotLeasedUntilItsWriterClosesIt)
+{
+    for (bool const threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "by the watch's thread" : "on the main thread");
+        Reset();
+        mServices.readOffMainThread = threaded;
+        std::string const path = mFolder.File(threaded ? "held1.wav" : "held0.wav");
+        ASSERT_TRUE(WriteSoundFile(path, SoundRecipe{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kFrames}));
+        int const writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        QVProvider* const provider = QVProviderMgr::sShared.RegisterProvider(EnginePath(path));
+        ASSERT_NE(provider, nullptr);
+        ASSERT_EQ(provider->LoadSoundSync(), 0);
+        ASSERT_EQ(provider->GetMode(), kQVProviderModeMapped);
+        EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 0u);
+        ASSERT_EQ(::close(writer), 0);
+        if (threaded) {
+            auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (QVProviderFileWatch::Shared().GuardedCount() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            QVProviderFileWatch::Shared().TakeReports();
+        }
+        EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 1u);
+        QVProviderFileWatch::Shared().Stop();
+        // No lease stands without the thread that answers its breaks.
+        EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 0u);
+    }
 }

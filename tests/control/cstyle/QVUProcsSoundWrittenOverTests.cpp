@@ -8,6 +8,11 @@
 // unusable). Never noise, swapped channels, another pitch, or a block that
 // plays the old samples and steps into the new ones.
 //
+// Where the system leases the playing file, the blocks skip their compares
+// while the lease stands: rows with writers in other processes (cp, dd, sox,
+// another user) break it, a writer that held the file open before it played
+// keeps it from being granted, and a writer's close gives it back.
+//
 // The sound is a sine on the left and its cosine on the right, so that each
 // frame tells the gain and the phase apart: left = g·A·sin θ, right =
 // g·A·cos θ, θ moving by a known step per frame.
@@ -16,6 +21,7 @@
 #include "tests/control/cstyle/CStyleRealTimeEngine.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
+#include "audio/providers/QVProviderFileWatch.h"
 #include "tests/support/QuadratureSound.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/WavChunkEdits.h"
@@ -28,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <pthread.h>
 #include <sched.h>
@@ -92,6 +99,14 @@ struct Stage {
     std::string path;
     int provider = 0;
     int document = 0;
+    // A writer's descriptor of the file, opened before it played; -1: none.
+    int heldOpen = -1;
+
+    ~Stage()
+    {
+        if (heldOpen >= 0)
+            ::close(heldOpen);
+    }
 
     // Called by a change once its bytes are made, just before they reach
     // the file: the blocks allowed while it is made are pulled from then on
@@ -101,6 +116,8 @@ struct Stage {
     std::function<void(unsigned int)> pull;
 
     std::string Scratch() const { return folder.File("scratch.wav"); }
+    // Another sound's file beside the played one, for a writer to copy from.
+    std::string Other() const { return folder.File("other.wav"); }
     void Writing()
     {
         if (writing)
@@ -127,6 +144,17 @@ enum class InPlace {
     FromSamples,
 };
 
+// Whether the system leases the playing file before the change.
+enum class Lease {
+    Any,
+    Granted,
+    // A writer holds the file open for writing: the blocks compare.
+    Refused,
+    // Granted, and granted again once the writer closed the file (the sound
+    // then plays on under the lease).
+    GrantedAgain,
+};
+
 // What the last blocks must hold once the change is over.
 enum class End {
     // The sound, the old or the new, or silence with the notice.
@@ -146,7 +174,78 @@ struct Row {
     // QVUProcsSoundReadAgainWhilePulled).
     std::function<bool(Stage&)> repair = nullptr;
     InPlace inPlace = InPlace::No;
+    Lease lease = Lease::Any;
+    // Made before the sound is loaded (a writer opening the file).
+    std::function<bool(Stage&)> before = nullptr;
 };
+
+// The file written over by a command of another process, run once the new
+// sound is in Other(): `%s` stands for Other(), `%d` for the played file.
+std::function<bool(Stage&)> Command(int format, double sign, std::string const& command)
+{
+    return [=](Stage& stage) {
+        SoundFixtures::WriteBytes(stage.Other(), SoundBytes(stage.Scratch(), format, kRate, sign));
+        std::string line;
+        for (char const c : command) {
+            if (!line.empty() && line.back() == '%' && (c == 's' || c == 'd')) {
+                line.pop_back();
+                line += "'" + (c == 's' ? stage.Other() : stage.path) + "'";
+            } else {
+                line += c;
+            }
+        }
+        stage.Writing();
+        return std::system((line + " 2>/dev/null").c_str()) == 0;
+    };
+}
+
+// The same as Command, run as the user nobody over a file that user may
+// write (the writer is then never the lease's owner).
+std::function<bool(Stage&)> CommandAsNobody(int format, double sign, std::string const& command)
+{
+    return [=](Stage& stage) {
+        if (::chmod(stage.folder.Path().c_str(), 0755) != 0 || ::chmod(stage.path.c_str(), 0666) != 0)
+            return false;
+        return Command(format, sign, "setpriv --reuid=nobody --regid=nogroup --clear-groups " + command)(stage);
+    };
+}
+
+// In place by a writer that opened the file for writing before it played.
+bool OpenBeforeItPlays(Stage& stage)
+{
+    stage.heldOpen = ::open(stage.path.c_str(), O_WRONLY | O_CLOEXEC);
+    return stage.heldOpen >= 0;
+}
+
+bool WriteThroughHeldDescriptor(Stage& stage, int format, double sign)
+{
+    std::vector<unsigned char> const bytes = SoundBytes(stage.Scratch(), format, kRate, sign);
+    stage.Writing();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t const run = std::min(QuadratureSound::kWriteRun, bytes.size() - done);
+        ssize_t const wrote = ::pwrite(stage.heldOpen, bytes.data() + done, run, static_cast<off_t>(done));
+        if (wrote <= 0)
+            break;
+        done += static_cast<size_t>(wrote);
+    }
+    bool const closed = ::close(stage.heldOpen) == 0;
+    stage.heldOpen = -1;
+    return closed && done == bytes.size();
+}
+
+// Sounds whose file is leased now, waited for (the watch's thread gives a
+// lease back after a writer's close), for at most a minute.
+bool WaitGuarded(unsigned int wanted)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (QVProviderFileWatch::Shared().GuardedCount() != wanted) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // The file written over with the sound in another format, cut first or not.
 std::function<bool(Stage&)> Rewrite(int format, double rate = kRate, double sign = 1.0, bool truncate = true,
@@ -245,6 +344,27 @@ std::vector<Row> Rows()
              param.WithOptionAsAKFilePath("BasePath", SoundFixtures::EnginePath(found));
              return QVGandler::sShared.DoCmd_ApplicationRetrieveLostSounds(param, false) == 0;
          }},
+        {"leased, cp of other samples over it (another process)", kWav16, Command(kWav16, -1.0, "cp %s %d"), End::Any,
+         nullptr, InPlace::No, Lease::Granted},
+        {"leased, cp of a 24-bit sound over it (another process)", kWav16, Command(kWav24, 1.0, "cp %s %d"), End::Any,
+         nullptr, InPlace::No, Lease::Granted},
+        {"leased, sox converting over it at 44.1 kHz (another process)", kWav16,
+         Command(kWav16, 1.0, "sox %s -r 44100 -b 24 -t wav %d"), End::Any, nullptr, InPlace::No, Lease::Granted},
+        {"leased, dd of other samples in place, then leased again", kWav16,
+         Command(kWav16, -1.0, "dd if=%s of=%d bs=65536 conv=notrunc status=none"), End::Any, nullptr,
+         InPlace::FromStart, Lease::GrantedAgain},
+        {"leased, dd of a float sound in place (another process)", kWav16,
+         Command(kWavFloat, 1.0, "dd if=%s of=%d bs=65536 conv=notrunc status=none"), End::Any, nullptr, InPlace::No,
+         Lease::Granted},
+        {"leased, dd of other samples in place by another user", kWav16,
+         CommandAsNobody(kWav16, -1.0, "dd if=%s of=%d bs=65536 conv=notrunc status=none"), End::Any, nullptr,
+         InPlace::FromStart, Lease::GrantedAgain},
+        {"opened for writing before it played, then other samples in place", kWav16,
+         [](Stage& stage) { return WriteThroughHeldDescriptor(stage, kWav16, -1.0); }, End::Any, nullptr,
+         InPlace::FromStart, Lease::Refused, OpenBeforeItPlays},
+        {"opened for writing before it played, then 24-bit in place", kWav16,
+         [](Stage& stage) { return WriteThroughHeldDescriptor(stage, kWav24, 1.0); }, End::Any, nullptr, InPlace::No,
+         Lease::Refused, OpenBeforeItPlays},
     };
     return rows;
 }
@@ -377,8 +497,15 @@ std::string RunOnce(Row const& row)
             return QuadratureSound::WriterMayStopBefore(samples + frame * frameBytes, from);
         };
     }
+    if (row.before && !row.before(stage))
+        return "the writer could not open the file";
     if (_QX_newProviderWithSound(stage.path.c_str(), &stage.provider) != 0 || !WaitState(stage.provider, 2))
         return "the sound did not load";
+    unsigned int const guarded = QVProviderFileWatch::Shared().GuardedCount();
+    if (row.lease == Lease::Refused && guarded != 0)
+        return "leased while a writer held the file open";
+    if ((row.lease == Lease::Granted || row.lease == Lease::GrantedAgain) && guarded != 1)
+        return "not leased";
     int sequence = 0;
     int* ids = nullptr;
     int count = 0;
@@ -411,6 +538,9 @@ std::string RunOnce(Row const& row)
         }
         if (fault.empty() && row.end == End::Sounding && !WaitState(stage.provider, 2))
             fault = "the sound was not loaded again";
+        // The blocks after it play under the lease again.
+        if (fault.empty() && row.lease == Lease::GrantedAgain && !WaitGuarded(1))
+            fault = "not leased again after the writer closed the file";
         puller.WaitPulled();
         puller.Allow(kBlocksAfter);
         puller.WaitPulled();

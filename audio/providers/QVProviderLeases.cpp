@@ -1,0 +1,213 @@
+// QVProviderLeases: read leases on the files of mapped sounds, and the guard
+// words that let blocks skip their compares while a lease stands.
+
+#include "audio/providers/QVProviderLeases.h"
+
+#include "foundation/files/AKMappingGuard.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace {
+
+// File systems whose files change only through this system's own calls, so
+// that every writer meets the lease (a network or user-space file system is
+// written elsewhere too): ext2/3/4, XFS, Btrfs, tmpfs, F2FS.
+bool LeasesServe(long type)
+{
+    constexpr unsigned long kServing[] = {0xEF53ul, 0x58465342ul, 0x9123683Eul, 0x01021994ul, 0xF2F52010ul};
+    unsigned long const magic = static_cast<unsigned long>(type) & 0xFFFFFFFFul;
+    return std::find(std::begin(kServing), std::end(kServing), magic) != std::end(kServing);
+}
+
+// Below this lease-break-time, in seconds, no lease is taken: the window a
+// block trusts the guard words for (half of it) would leave a block on a
+// loaded machine too little time past the watch's last renewal.
+constexpr long kBreakSecondsMin = 10;
+// The window is never longer than this.
+constexpr long long kTrustNanosMax = 20ll * 1000000000ll;
+
+std::atomic<long> sBreakSeconds{-1};
+
+}  // namespace
+
+long QVProviderLeases::ReadBreakSeconds()
+{
+    long seconds = 0;
+    if (std::FILE* const file = std::fopen("/proc/sys/fs/lease-break-time", "re")) {
+        if (std::fscanf(file, "%ld", &seconds) != 1)
+            seconds = 0;
+        std::fclose(file);
+    }
+    sBreakSeconds.store(seconds, std::memory_order_relaxed);
+    return seconds;
+}
+
+namespace {
+
+long BreakSeconds()
+{
+    long const known = sBreakSeconds.load(std::memory_order_relaxed);
+    return known >= 0 ? known : QVProviderLeases::ReadBreakSeconds();
+}
+
+// Lease descriptors kept at most: a quarter of the process's limit, so that
+// tens of thousands of published sounds never starve the opens of files.
+size_t DescriptorBudget()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 256;
+    return static_cast<size_t>(limit.rlim_cur / 4);
+}
+
+// Asks for a read lease whose break is signalled to `thread`; false with
+// errno when refused. The signal and its thread are set first, each time: a
+// lease given back forgets both, and one granted without them signals SIGIO
+// to the whole process (which it ends).
+bool Lease(int descriptor, pid_t thread)
+{
+    struct f_owner_ex owner = {F_OWNER_TID, thread};
+    return ::fcntl(descriptor, F_SETSIG, QVProviderLeases::BreakSignal()) == 0 &&
+           ::fcntl(descriptor, F_SETOWN_EX, &owner) == 0 && ::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0;
+}
+
+bool LeaseStands(int descriptor) { return ::fcntl(descriptor, F_GETLEASE) == F_RDLCK; }
+
+void GiveBack(int descriptor) { ::fcntl(descriptor, F_SETLEASE, F_UNLCK); }
+
+}  // namespace
+
+int QVProviderLeases::BreakSignal() { return SIGRTMIN + 5; }
+
+void QVProviderLeases::Take(QVProviderSound* sound, int descriptor, pid_t thread)
+{
+    if (sound == nullptr || descriptor < 0 || thread <= 0 || sound->header == nullptr || sound->leaseDescriptor >= 0 ||
+        BreakSeconds() < kBreakSecondsMin || mLeased.size() >= DescriptorBudget())
+        return;
+    struct statfs system;
+    if (::fstatfs(descriptor, &system) != 0 || !LeasesServe(static_cast<long>(system.f_type)))
+        return;
+    int const leased = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (leased < 0)
+        return;
+    // EAGAIN: a writer holds the file open; leased once it closes it.
+    if (!Lease(leased, thread) && errno != EAGAIN) {
+        ::close(leased);
+        return;
+    }
+    sound->leaseDescriptor = leased;
+    mLeased[leased] = sound;
+    if (LeaseStands(leased))
+        GuardIfHeaderHolds(sound);
+}
+
+void QVProviderLeases::Retake(QVProviderSound* sound, pid_t thread)
+{
+    if (sound == nullptr || sound->leaseDescriptor < 0 || thread <= 0 || IsGuarded(*sound))
+        return;
+    if (!Lease(sound->leaseDescriptor, thread))
+        return;
+    if (LeaseStands(sound->leaseDescriptor))
+        GuardIfHeaderHolds(sound);
+    // A lease that guards nothing would only hold writers up.
+    if (!IsGuarded(*sound))
+        GiveBack(sound->leaseDescriptor);
+}
+
+void QVProviderLeases::Drop(QVProviderSound* sound)
+{
+    if (sound == nullptr || sound->leaseDescriptor < 0)
+        return;
+    int const leased = sound->leaseDescriptor;
+    Unguard(sound);
+    // Given back before the close: the sound's own descriptor may still
+    // share the lease.
+    GiveBack(leased);
+    ::close(leased);
+    mLeased.erase(leased);
+    sound->leaseDescriptor = -1;
+}
+
+void QVProviderLeases::Stop()
+{
+    while (!mLeased.empty())
+        Drop(mLeased.begin()->second);
+    Distrust();
+}
+
+void QVProviderLeases::Break(int descriptor)
+{
+    if (descriptor < 0) {
+        for (auto const& leased : mLeased) {
+            Unguard(leased.second);
+            GiveBack(leased.first);
+        }
+        return;
+    }
+    auto const leased = mLeased.find(descriptor);
+    if (leased == mLeased.end())
+        return;
+    // Even first: the writer's open returns only once the lease is given back.
+    Unguard(leased->second);
+    GiveBack(descriptor);
+}
+
+void QVProviderLeases::Renew(long long answeredAt)
+{
+    long const seconds = ReadBreakSeconds();
+    if (seconds < kBreakSecondsMin) {
+        Distrust();
+        return;
+    }
+    long long const window = std::min(static_cast<long long>(seconds) * 500000000ll, kTrustNanosMax);
+    sTrustedUntil.store(answeredAt + window, std::memory_order_release);
+}
+
+unsigned int QVProviderLeases::GuardedCount() const
+{
+    unsigned int guarded = 0;
+    for (auto const& leased : mLeased)
+        guarded += IsGuarded(*leased.second) ? 1u : 0u;
+    return guarded;
+}
+
+void QVProviderLeases::SetAsideForMeasure(QVProviderSound* sound, bool aside)
+{
+    if (sound == nullptr)
+        return;
+    if (aside)
+        Unguard(sound);
+    else if (sound->leaseDescriptor >= 0 && LeaseStands(sound->leaseDescriptor))
+        GuardIfHeaderHolds(sound);
+}
+
+void QVProviderLeases::GuardIfHeaderHolds(QVProviderSound* sound)
+{
+    if (IsGuarded(*sound) || AKMappingGuard::IsDamaged(sound->guardSlot))
+        return;
+    // The file holds every byte the sound maps (a cut one would read zeros
+    // at the pages it lost), and the header it was read with.
+    struct stat file;
+    unsigned long long const mapped =
+        static_cast<unsigned long long>(sound->rawData.Data() - sound->header) +
+        sound->frameCount * sound->rawData.BytesPerSample() * sound->rawData.ChannelCount();
+    if (::fstat(sound->leaseDescriptor, &file) != 0 || static_cast<unsigned long long>(file.st_size) < mapped ||
+        !QVProviderSoundHeaderHolds(*sound))
+        return;
+    sound->guard.store(sound->guard.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
+}
+
+void QVProviderLeases::Unguard(QVProviderSound* sound)
+{
+    uint32_t const guard = sound->guard.load(std::memory_order_relaxed);
+    if ((guard & 1u) != 0)
+        sound->guard.store(guard + 1, std::memory_order_seq_cst);
+}
