@@ -127,13 +127,6 @@ private:
 
 using ProgramHarness::ReadCommand;
 
-// Waits for ports and links on the test's server (JackPortsWait).
-JackPortsWait WaitForPorts(double seconds, std::vector<std::string> const& conditions,
-                           std::string const& server = std::string())
-{
-    return JackPortsWait(ProgramHarness::BuiltFile(ORVEL_JACK_PORTS_WAIT), seconds, conditions, server);
-}
-
 std::string LogTail(std::string const& path)
 {
     std::string const text = ReadCommand("tail -n 5 '" + path + "' 2>/dev/null");
@@ -190,7 +183,7 @@ protected:
             return false;
         }
         // Given up as soon as the server ends.
-        JackPortsWait ready = WaitForPorts(10.0, {"system:playback_1"});
+        JackPortsWait ready(10.0, {"system:playback_1"});
         while (!ready.Ended() && mServer.IsRunning())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (ready.Held())
@@ -275,7 +268,7 @@ protected:
                                     "Orvel-Player:out_2", "--recording-time", std::to_string(kCaptureSeconds),
                                     "--no-stdin", "--disable-console", path},
                                    mFolder + "/capture.log"));
-        JackPortsWait linked = WaitForPorts(20.0, {"Orvel-Player:out_2=jack_capture"});
+        JackPortsWait linked(20.0, {"Orvel-Player:out_2=jack_capture"});
         bool const connected = linked.Wait([] { RunFor(0.05); });
         ASSERT_TRUE(connected) << "jack_capture did not connect: " << LogTail(mFolder + "/capture.log");
 
@@ -567,7 +560,7 @@ TEST_F(JackDeviceTest, ADeviceAskedForWhileTheServerIsStoppedReturnsAtOnceAndOpe
         ASSERT_TRUE(recorder.Start({"jack_capture", "--channels", "4", "--recording-time", "600", "--no-stdin",
                                     "--disable-console", mFolder + "/recorder.wav"},
                                    mFolder + "/recorder.log"));
-        ASSERT_TRUE(WaitForPorts(20.0, {"jack_capture:input4"}).Wait()) << LogTail(mFolder + "/recorder.log");
+        ASSERT_TRUE(JackPortsWait(20.0, {"jack_capture:input4"}).Wait()) << LogTail(mFolder + "/recorder.log");
 
         QVPrefs prefs;
         prefs.SetupDefaults();
@@ -674,7 +667,7 @@ TEST(JackServersApart, TheDeviceTestsPassBesideAMachineWhoseRegistryIsFull)
     auto const startServer = [&](Process* server, std::string const& name) {
         if (!server->Start({"jackd", "--no-realtime", "-n", name, "-d", "dummy"}, folder + "/" + name + ".log"))
             return false;
-        JackPortsWait ready = WaitForPorts(10.0, {"system:playback_1"}, name);
+        JackPortsWait ready(10.0, {"system:playback_1"}, name);
         while (!ready.Ended() && server->IsRunning())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return ready.Held();

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,9 +26,11 @@ public:
     // Starts the wait of up to `seconds` for every condition: a port's full
     // name, or "PORT=PART" for a link of the port to a port whose name holds
     // PART. `server` names the server; empty, JACK_DEFAULT_SERVER's.
-    JackPortsWait(std::string const& helper, double seconds, std::vector<std::string> const& conditions,
-                  std::string const& server = std::string())
+    JackPortsWait(double seconds, std::vector<std::string> const& conditions, std::string const& server = std::string())
     {
+        // The build puts the helper beside the test programs.
+        std::string const helper =
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvel_jack_ports_wait").string();
         std::vector<std::string> arguments = {helper};
         if (!server.empty())
             arguments.insert(arguments.end(), {"--server", server});
