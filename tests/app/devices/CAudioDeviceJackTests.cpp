@@ -185,7 +185,7 @@ protected:
         // Given up as soon as the server ends.
         JackPortsWait ready(10.0, {"system:playback_1"});
         while (!ready.Ended() && mServer.IsRunning())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (ready.Held())
             return true;
         *reason = "jackd could not run here: " + LogTail(log);
@@ -669,7 +669,7 @@ TEST(JackServersApart, TheDeviceTestsPassBesideAMachineWhoseRegistryIsFull)
             return false;
         JackPortsWait ready(10.0, {"system:playback_1"}, name);
         while (!ready.Ended() && server->IsRunning())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return ready.Held();
     };
     for (int killed = 1; killed <= 2; ++killed) {

@@ -364,7 +364,7 @@ private:
         }
         // Given up as soon as the server ends.
         JackPortsWait ports(20.0, {"system:playback_1"}, mName);
-        while (!ports.Ended() && !mServer.WaitForExit(10ms, nullptr)) {
+        while (!ports.Ended() && !mServer.WaitForExit(50ms, nullptr)) {
         }
         bool const ready = ports.Held();
         if (ready && mServer.IsRunning())

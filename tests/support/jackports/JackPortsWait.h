@@ -80,7 +80,7 @@ public:
     }
     bool Wait()
     {
-        return Wait([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+        return Wait([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
     }
 
 private:

@@ -7,7 +7,7 @@
 // "PORT=PART" (the port is linked to a port whose full name holds PART).
 // The server is the one named, else JACK_DEFAULT_SERVER's. One client is
 // opened once the server answers, and the conditions are read from the
-// graph the server keeps in shared memory every few milliseconds until all
+// graph the server keeps in shared memory every 50 ms until all
 // hold or the time is out: 0 seconds reads them once. Exits 0 when they
 // held, 1 when the time ran out, 2 when it could not run.
 //
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
             held = held && Holds(probe, condition);
         if (held || std::chrono::steady_clock::now() >= deadline)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // This process ends right after: its client leaves the live server as
     // any program's does.
