@@ -9,7 +9,7 @@
 // opened once the server answers, and the conditions are read from the
 // graph the server keeps in shared memory every 50 ms until all
 // hold or the time is out: 0 seconds reads them once. Exits 0 when they
-// held, 1 when the time ran out, 2 when it could not run.
+// held, 1 when the time ran out, 2 when it was called wrongly.
 //
 // A test that polled the listing program instead started a shell and a
 // client at every look, each a process start and two rebuilds of the
@@ -64,10 +64,6 @@ int main(int argc, char** argv)
     }
 
     JackPortProbe probe(server);
-    if (!probe.CanLoad()) {
-        std::fprintf(stderr, "the JACK library could not be loaded\n");
-        return 2;
-    }
     auto const deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
     bool held = false;
