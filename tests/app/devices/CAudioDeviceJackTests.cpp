@@ -19,6 +19,7 @@
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/support/JackPrivateShm.h"
 #include "tests/support/JackServerSlot.h"
+#include "tests/support/jackports/JackPortsWait.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
@@ -181,13 +182,12 @@ protected:
             *reason = "jackd is not installed";
             return false;
         }
-        for (int i = 0; i < 100; ++i) {
-            if (!mServer.IsRunning())
-                break;
-            if (ReadCommand("jack_lsp 2>/dev/null").find("system:playback_1") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        // Given up as soon as the server ends.
+        JackPortsWait ready(10.0, {"system:playback_1"});
+        while (!ready.Ended() && mServer.IsRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ready.Held())
+            return true;
         *reason = "jackd could not run here: " + LogTail(log);
         mServer.Stop();
         return false;
@@ -268,12 +268,8 @@ protected:
                                     "Orvel-Player:out_2", "--recording-time", std::to_string(kCaptureSeconds),
                                     "--no-stdin", "--disable-console", path},
                                    mFolder + "/capture.log"));
-        bool connected = false;
-        for (int i = 0; i < 100 && !connected; ++i) {
-            RunFor(0.05);
-            std::string const links = ReadCommand("jack_lsp -c Orvel-Player:out_2 2>/dev/null");
-            connected = links.find("jack_capture") != std::string::npos;
-        }
+        JackPortsWait linked(20.0, {"Orvel-Player:out_2=jack_capture"});
+        bool const connected = linked.Wait([] { RunFor(0.05); });
         ASSERT_TRUE(connected) << "jack_capture did not connect: " << LogTail(mFolder + "/capture.log");
 
         // How far into the capture the play starts: a loaded machine may
@@ -564,11 +560,7 @@ TEST_F(JackDeviceTest, ADeviceAskedForWhileTheServerIsStoppedReturnsAtOnceAndOpe
         ASSERT_TRUE(recorder.Start({"jack_capture", "--channels", "4", "--recording-time", "600", "--no-stdin",
                                     "--disable-console", mFolder + "/recorder.wav"},
                                    mFolder + "/recorder.log"));
-        for (int i = 0; i < 200 && ReadCommand("jack_lsp 2>/dev/null").find("jack_capture:input4") == std::string::npos;
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_NE(ReadCommand("jack_lsp 2>/dev/null").find("jack_capture:input4"), std::string::npos)
-            << LogTail(mFolder + "/recorder.log");
+        ASSERT_TRUE(JackPortsWait(20.0, {"jack_capture:input4"}).Wait()) << LogTail(mFolder + "/recorder.log");
 
         QVPrefs prefs;
         prefs.SetupDefaults();
@@ -671,20 +663,14 @@ TEST(JackServersApart, TheDeviceTestsPassBesideAMachineWhoseRegistryIsFull)
         std::filesystem::temp_directory_path() / ("orvel-jack-crowd-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
 
-    // Whether a server of that name answers jack_lsp.
-    auto const answers = [](std::string const& name) {
-        return ReadCommand("JACK_DEFAULT_SERVER=" + name + " jack_lsp 2>/dev/null").find("system:playback_1") !=
-               std::string::npos;
-    };
+    // Whether the server of that name came to answer, its ports on it.
     auto const startServer = [&](Process* server, std::string const& name) {
         if (!server->Start({"jackd", "--no-realtime", "-n", name, "-d", "dummy"}, folder + "/" + name + ".log"))
             return false;
-        for (int i = 0; i < 100 && server->IsRunning(); ++i) {
-            if (answers(name))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        JackPortsWait ready(10.0, {"system:playback_1"}, name);
+        while (!ready.Ended() && server->IsRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return ready.Held();
     };
     for (int killed = 1; killed <= 2; ++killed) {
         Process server;

@@ -324,15 +324,10 @@ TEST_F(OrvelPlayerSoundDevice, AJackServerThatEndsWhilePlayingIsToldAndOpenedAga
     // notice goes, and the player plays on.
     std::string reason;
     ASSERT_TRUE(mJack.StartAgain((mFolder / "jackd-again.log").string(), &reason)) << reason;
-    EXPECT_TRUE(WaitFor([&] { return mJack.HasPort("Orvel-Player:out_2"); }, 30s, 200ms))
+    EXPECT_TRUE(mJack.WaitForPorts(30.0, {"Orvel-Player:out_2"}))
         << "the program did not open the device again: " << ProgramHarness::Tail(mOutput);
     // Its outputs go to the server's playback ports again.
-    EXPECT_TRUE(WaitFor(
-        [] {
-            return ProgramHarness::ReadCommand("jack_lsp -c Orvel-Player:out_1 2>/dev/null")
-                       .find("system:playback_1") != std::string::npos;
-        },
-        30s, 200ms))
+    EXPECT_TRUE(mJack.WaitForPorts(30.0, {"Orvel-Player:out_1=system:playback_1"}))
         << ProgramHarness::ReadCommand("jack_lsp -c 2>/dev/null");
     EXPECT_TRUE(WaitNudging([&] { return NoticeText().empty(); }, 30s)) << NoticeText();
     EXPECT_NE(mProgram.Output().find("# AUDIO: Sound output back on the device \"system\""), std::string::npos)
@@ -513,12 +508,7 @@ TEST_F(OrvelPlayerSoundDevice, AnOutputChosenWhileTheServerIsStoppedHoldsNothing
 
     // The server goes on: the chosen device is taken and plays.
     server.Continue();
-    EXPECT_TRUE(WaitFor(
-        [] {
-            return ProgramHarness::ReadCommand("jack_lsp -c Orvel-Player:out_1 2>/dev/null")
-                       .find("jack_capture:input1") != std::string::npos;
-        },
-        30s, 200ms))
+    EXPECT_TRUE(mJack.WaitForPorts(30.0, {"Orvel-Player:out_1=jack_capture:input1"}))
         << "the chosen device was not taken: " << ProgramHarness::Tail(mOutput)
         << ProgramHarness::ReadCommand("jack_lsp -c 2>/dev/null");
     EXPECT_TRUE(mJack.HasPort("Orvel-Player:out_4")) << ProgramHarness::ReadCommand("jack_lsp 2>/dev/null");

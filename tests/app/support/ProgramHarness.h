@@ -8,6 +8,7 @@
 
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/support/JackServerSlot.h"
+#include "tests/support/jackports/JackPortsWait.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -295,6 +296,14 @@ public:
         return Run(logPath, reason);
     }
 
+    // Waits up to `seconds` for every condition on the server: a port's
+    // full name, or "PORT=PART" for a link of the port to a port whose name
+    // holds PART (JackPortsWait); whether they all held.
+    bool WaitForPorts(double seconds, std::vector<std::string> const& conditions) const
+    {
+        return JackPortsWait(seconds, conditions, mName).Wait();
+    }
+
     // Whether a port of that full name is on the server.
     bool HasPort(std::string const& port) const
     {
@@ -353,8 +362,11 @@ private:
             *reason = "jackd did not start";
             return false;
         }
-        bool const ready = ProgramHarness::WaitFor(
-            [this] { return HasPort("system:playback_1") || mServer.WaitForExit(0ms, nullptr); }, 20s, 100ms);
+        // Given up as soon as the server ends.
+        JackPortsWait ports(20.0, {"system:playback_1"}, mName);
+        while (!ports.Ended() && !mServer.WaitForExit(50ms, nullptr)) {
+        }
+        bool const ready = ports.Held();
         if (ready && mServer.IsRunning())
             return true;
         *reason = "jackd could not run here: " + ProgramHarness::Tail(logPath);

@@ -171,12 +171,7 @@ protected:
                             "--recording-time", std::to_string(seconds), "--no-stdin", "--disable-console", path},
                            ProgramHarness::Environment(mHome, ""), log));
         if (during) {
-            ASSERT_TRUE(ProgramHarness::WaitFor(
-                [] {
-                    return ProgramHarness::ReadCommand("jack_lsp -c Orvel-Player:out_2 2>/dev/null")
-                               .find("jack_capture") != std::string::npos;
-                },
-                30s))
+            ASSERT_TRUE(JackPortsWait(30.0, {"Orvel-Player:out_2=jack_capture"}).Wait())
                 << "jack_capture did not connect: " << ProgramHarness::Tail(log);
             during();
         }
