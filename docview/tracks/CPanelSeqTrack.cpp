@@ -23,10 +23,12 @@
 #include "tree/AKTree.h"
 #include "widgets/appearance/LAppearenceCenter.h"
 #include "widgets/layout/LDrawHelpers.h"
+#include "widgets/renderer/LRenderer.h"
 #include "widgets/scales/LSandwichScroller.h"
 #include "widgets/scales/LSharedScale.h"
 #include "widgets/services/LWidgetServices.h"
 
+#include <chrono>
 #include <cmath>
 
 char const* const kCTrackOverlayPicture = "WaveformOverlay.png";
@@ -107,18 +109,26 @@ void CPanelSeqTrack::InvalidateCache(bool scrolled)
 {
     ++fInvalidations;
     fCache.Invalidate(scrolled);
+    // Scrolled, the tiles stay and keep the sounds they were drawn with.
+    if (!scrolled)
+        fTileSounds = kNoTileSounds;
 }
 
 // --- Loading, focus, hilite ---
 
 void CPanelSeqTrack::UpdateWhileLoadingProviders(bool done)
 {
+    // Tiles drawn with the sounds as they are now stay: the loads of other
+    // sounds, or their end, change nothing in them.
+    QVObjectTrack const* const track = GetTrack();
+    unsigned long long const drawn = fTileSounds;
+    if (drawn != kNoTileSounds && drawn != kMixedTileSounds && drawn == CTrackSoundsStamp(track))
+        return;
     if (done) {
         InvalidateCache(false);
         SetShouldRefresh();
         return;
     }
-    QVObjectTrack const* const track = GetTrack();
     if (track == nullptr || GetScaleX() == nullptr)
         return;
     AGInterval const page = GetScaleX()->GetPageInterval();
@@ -183,6 +193,11 @@ void CPanelSeqTrack::LowDrawContent(AGContext const& context, AGRect const& pixe
 {
     ++fTileDraws;
     ++sTileDrawTotal;
+    unsigned long long const sounds = CTrackSoundsStamp(GetTrack());
+    if (fTileSounds == kNoTileSounds)
+        fTileSounds = sounds;
+    else if (fTileSounds != sounds)
+        fTileSounds = kMixedTileSounds;
     CTrackTileInputs inputs;
     inputs.track = GetTrack();
     inputs.viewModes = fRenderer != nullptr ? fRenderer->GetViewModes() : 0;
@@ -219,10 +234,30 @@ void CPanelSeqTrack::LowDrawAllChannelsOverlays(AGLContext const& context) const
         context.DrawImage(fOverlayPicture, lane.rect, false, kCacheQuality);
 }
 
+void CPanelSeqTrack::DrawWaveform(AGLContext const& context) const
+{
+    LRenderer const* const renderer = GetRenderer();
+    bool const renders = !fCache.HasTiles();
+    if (renders && renderer != nullptr && renderer->IsFrameRenderBudgetSpent()) {
+        // The ground its tiles start from, until a next frame draws them.
+        AGLContext ground(context);
+        ground.brush.SetStyleSolid(kCTrackBackgroundColor);
+        ground.pen = kAGNullPen;
+        ground.DrawRect(GetLocalBounds());
+        renderer->OweFrame();
+        return;
+    }
+    auto const start = std::chrono::steady_clock::now();
+    fCache.Draw(context, GetLocalBounds(), GetPageMapBounds(), this);
+    if (renders && renderer != nullptr)
+        renderer->SpendFrameRenderBudget(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 void CPanelSeqTrack::DrawPanelSelf(AGLContext const& context) const
 {
     LowUpdateImageCacheScale();
-    fCache.Draw(context, GetLocalBounds(), GetPageMapBounds(), this);
+    DrawWaveform(context);
     LowDrawAllChannelsOverlays(context);
     QVObjectSequence const* const sequence = GetSequence();
     if (sequence == nullptr)

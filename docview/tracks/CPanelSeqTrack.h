@@ -82,8 +82,10 @@ public:
     // A select-mode bit of the window is set.
     bool IsTreeSelectMode() const;
 
-    // done: the loads ended, draw again. Otherwise only when a sound of a
-    // zone on the current page is still loading.
+    // The tiles are drawn again only when a sound of the track is not as it
+    // was when they were drawn (frames loaded since, loaded anew), never
+    // because other sounds load or end loading: done, the loads ended;
+    // otherwise only when a sound of a zone on the current page is loading.
     void UpdateWhileLoadingProviders(bool done);
     // A fade change of a player (parameter 31) brings its curve into focus;
     // a null ID clears the focus; other parameters are ignored.
@@ -150,6 +152,10 @@ private:
                                 AGRect const& content, void const* userData);
     void LowBuildResources();
     void InvalidateCache(bool scrolled);
+    // The waveform from the image cache; a cache with its tiles still to
+    // render waits for a next frame once this one's render budget is spent
+    // (LRenderer), the ground drawn meanwhile.
+    void DrawWaveform(AGLContext const& context) const;
     void LowDrawAllChannelsOverlays(AGLContext const& context) const;
     unsigned int LowOutputChannelCount() const;
     unsigned int LowRouteBits() const;
@@ -185,5 +191,12 @@ private:
     mutable AKNodeID fFadeFocusID = kAKNullNodeID;
     mutable unsigned int fTileDraws = 0;
     static unsigned long long sTileDrawTotal;
+    // The state of the track's sounds the tiles were drawn with
+    // (CTrackSoundsStamp); kNoTileSounds when none was drawn since the tiles
+    // were dropped, kMixedTileSounds when tiles were drawn with different
+    // states. Written by the tile drawing and InvalidateCache.
+    static constexpr unsigned long long kNoTileSounds = 0;
+    static constexpr unsigned long long kMixedTileSounds = ~0ull;
+    mutable unsigned long long fTileSounds = kNoTileSounds;
     unsigned int fInvalidations = 0;
 };

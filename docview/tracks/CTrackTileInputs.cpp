@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -128,6 +129,32 @@ AGPoint CTrackMapToPixel(AGRect const& pixel, AGRect const& map, AGPoint const& 
         return AGPoint{0.0, 0.0};
     return AGPoint{pixel.x1 + (p.x - map.x1) * (pixel.x2 - pixel.x1) / mw,
                    pixel.y1 + (p.y - map.y1) * (pixel.y2 - pixel.y1) / mh};
+}
+
+unsigned long long CTrackSoundsStamp(QVObjectTrack const* track)
+{
+    if (track == nullptr)
+        return 1;
+    // FNV-1a over what each zone's sound shows.
+    unsigned long long stamp = 1469598103934665603ull;
+    auto const mix = [&stamp](unsigned long long value) {
+        stamp ^= value;
+        stamp *= 1099511628211ull;
+    };
+    QVTrackZoneArray const& zones = track->GetTrackZones();
+    for (unsigned int i = 0; i < zones.Count(); ++i) {
+        QVProvider const* const provider = zones[i].GetProvider();
+        mix(reinterpret_cast<std::uintptr_t>(provider));
+        if (provider == nullptr)
+            continue;
+        mix(reinterpret_cast<std::uintptr_t>(provider->GetSound()));
+        // A sound waiting for its load and one whose load has not yet
+        // delivered a frame show alike: nothing.
+        unsigned int const state = provider->GetState();
+        mix(state == kQVProviderStateIdle ? kQVProviderStateLoading : state);
+        mix(provider->LoadingFrameCount());
+    }
+    return stamp == 0 || stamp == ~0ull ? 1 : stamp;
 }
 
 bool CTrackFindTileZones(QVObjectTrack const* track, AKTimeIntv intv, CTrackZoneHints* hints)

@@ -80,6 +80,12 @@ std::vector<CTrackRegion> CTrackRegionsOfZones(QVTrackZoneArray const& zones, un
 std::vector<double> CTrackMarkerPositions(QVTrackZoneArray const& zones, unsigned int first, unsigned int last,
                                           AGRect const& pixel, AGRect const& map);
 
+// The state of the sounds of every zone of the track, as their tiles show
+// it: which sound, its samples (a load anew makes them again), its loading
+// state and the frames loaded. Equal values tell the same waveforms; never
+// 0 nor all bits set. 1 without track.
+unsigned long long CTrackSoundsStamp(QVObjectTrack const* track);
+
 // Draws one tile (see above); hints as CTrackFindTileZones. False when
 // only the ground was drawn (no track, no zone under the tile).
 bool CTrackWaveformDrawTile(AGContext const& context, AGRect const& pixel, AGRect const& map,

@@ -24,6 +24,11 @@ namespace {
 
 // Slates made between two tellings of the views' progress.
 constexpr unsigned int kSlatesPerStep = 16;
+// The time a frame spends on what it meets for the first time (slates to
+// build, waveform tiles to render) before it leaves the rest to the next
+// frames: a command that brings thousands of slates into view holds the
+// window no longer than a few of these at a time.
+constexpr double kFrameRenderBudgetSeconds = 0.05;
 
 }  // namespace
 
@@ -50,6 +55,8 @@ CRendererBridge::CRendererBridge(QVDocument* document, juce::TopLevelWindow* win
     setWantsKeyboardFocus(true);
     InGLBracket([this, document] { fRenderer = std::make_unique<CRenderer>(document); });
     setNativeViewBackground(fRenderer->GetAppearCenter().GetMainBackgroundColor());
+    // The frame timer asks for the frames a frame owes.
+    fRenderer->SetFrameRenderBudget(kFrameRenderBudgetSeconds);
     fRenderer->GetDragToSysTracker().SetupCallbackToDragFileToSystem(&JCNativeComponent::startDragFileToSystem, this);
     fFrameIntervalMs = CRendererBridgeFrameIntervalMs(QVPrefs::sShared.GetGuiFramesPerSecond());
     if (char const* dump = std::getenv(kCRendererPanelDumpVariable))

@@ -82,6 +82,8 @@ void LRenderer::SetShouldRefresh(AGRect const& rect)
 
 void LRenderer::DrawRenderer(AGLContext const& context) const
 {
+    fFrameRenderSeconds = 0.0;
+    fFrameOwed = false;
     AGLContext copy(context);
     copy.ClearPixels(fAppearCenter.GetMainBackgroundColor());
     if (fMainPanel != nullptr)
@@ -92,7 +94,7 @@ void LRenderer::DrawRenderer(AGLContext const& context) const
         LowDrawFpsGauges(copy);
         LowDrawMoreGauges(copy);
     }
-    fShouldRefresh = false;
+    fShouldRefresh = fFrameOwed;
 }
 
 void LRenderer::LowDrawMoreGauges(AGLContext const&) const {}

@@ -102,6 +102,27 @@ public:
     double GetMainScaleFactor() const { return fMainScaleFactor; }
     unsigned int GetOptions() const { return fOptions; }
     bool IsShouldRefresh() const { return fShouldRefresh; }
+
+    // --- Work put off to later frames ---
+    // What a frame meets for the first time (a slate to build, the tiles of
+    // a waveform to render off-screen) shares one budget of time per frame:
+    // once it is spent, a panel with such work still to do draws without
+    // it and owes the next frame, which the host asks for as for any
+    // change. A frame that meets many new panels at once then holds the
+    // message thread for about the budget, and the frames that follow
+    // share the rest, the main loop taking its turns between them. The
+    // first such work of a frame is always done: every frame moves on.
+    // The host that draws again when asked sets the budget (0, the
+    // default: none, each frame does all); the spending is the drawing
+    // code's, reset by DrawRenderer.
+    void SetFrameRenderBudget(double seconds) { fFrameRenderBudget = seconds; }
+    bool IsFrameRenderBudgetSpent() const
+    {
+        return fFrameRenderBudget > 0.0 && fFrameRenderSeconds >= fFrameRenderBudget;
+    }
+    void SpendFrameRenderBudget(double seconds) const { fFrameRenderSeconds += seconds; }
+    double GetFrameRenderSpent() const { return fFrameRenderSeconds; }
+    void OweFrame() const { fFrameOwed = true; }
     AGPoint GetLastDownPoint() const { return fLastDownPoint; }
     // The geometry constraints and the master mode of this window's
     // slates; the frames-per-second gauge is drawn only while the master
@@ -159,8 +180,12 @@ private:
     AGRect fRefreshArea = kAGNullRect;
     double fMainScaleFactor = 1.0;
     unsigned int fOptions;
-    // Cleared by drawing, which is const.
+    // Cleared by drawing, which is const; set again when the frame owes
+    // content to the next.
     mutable bool fShouldRefresh = false;
+    double fFrameRenderBudget = 0.0;
+    mutable double fFrameRenderSeconds = 0.0;
+    mutable bool fFrameOwed = false;
     mutable double fLastGaugeTime = 0.0;
     mutable bool fGaugeToggle = false;
     AGPoint fLastDownPoint = kAGNullPoint;

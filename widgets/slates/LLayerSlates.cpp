@@ -9,6 +9,7 @@
 #include "widgets/slates/LSlate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -626,20 +627,38 @@ void LLayerSlates::DrawChildrenSelf(AGLContext const& context, AGRect const& dir
     fContentShownNow.clear();
     for (unsigned int i = 0; i < children.Count(); ++i) {
         LPanel const* child = children[i];
-        bool const shown = fDrawHow[i] == kDrawWhole && child->CanDraw() && !MissesView(child, dirty);
+        bool shown = fDrawHow[i] == kDrawWhole && child->CanDraw() && !MissesView(child, dirty);
         // A slate about to be seen builds what it left unbuilt, and learns
         // when it comes into sight or leaves it (its watchers sleep while
-        // it is unseen).
-        if (auto* slate = dynamic_cast<LSlate*>(children[i])) {
-            if (shown)
-                slate->EnsureSlateContentBuilt();
-            if (shown != slate->IsSlateSeen())
-                slate->ListenToSlateSeen(shown);
+        // it is unseen). Building a slate and drawing it the first time
+        // cost what the frame's render budget allows (LRenderer): past it,
+        // the slate shows without its content until a next frame builds
+        // it (and its content stays unseen), so that many slates come into
+        // view over a few frames, with the main loop's turns between them,
+        // not in one long frame.
+        auto* const slate = dynamic_cast<LSlate*>(children[i]);
+        bool builds = slate != nullptr && shown && !slate->IsSlateContentBuilt();
+        LRenderer const* const renderer = GetRenderer();
+        if (builds && renderer != nullptr && renderer->IsFrameRenderBudgetSpent()) {
+            renderer->OweFrame();
+            builds = false;
+            shown = false;
         }
+        auto const start = std::chrono::steady_clock::now();
+        double const spentBefore = renderer != nullptr ? renderer->GetFrameRenderSpent() : 0.0;
+        if (builds)
+            slate->EnsureSlateContentBuilt();
+        if (slate != nullptr && shown != slate->IsSlateSeen())
+            slate->ListenToSlateSeen(shown);
         if (fDrawHow[i] == kDrawWhole)
             child->rDrawPanel(context, dirty, dimDisabled);
         else if (fDrawHow[i] == kDrawFrameOnly)
             child->DrawPanelWithoutChildren(context, dirty, dimDisabled);
+        // What its panels spent of the budget already counts.
+        if (builds && renderer != nullptr)
+            renderer->SpendFrameRenderBudget(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
+                (renderer->GetFrameRenderSpent() - spentBefore));
         if (shown)
             fContentShownNow.insert(child);
         else if (fContentShown.count(child) != 0)

@@ -9,14 +9,18 @@
 //
 // For each door, the same is done with ten sequences first, then with many:
 // the slates built and the waveform tiles drawn stay within what the window
-// can show, and once the sounds have loaded and the view is still, the
-// memory held stays within twice that of the ten. The program tells its
-// view's costs in its log (ORVEL_LOG_VIEW_COSTS) and each hold of its
-// message thread (a late tick of its main-loop timer). For an optimised
-// program the still view costs at most twice the processor share of the
-// ten. The longest hold of the door is printed, not yet bounded (the open
+// can show, each slate's tile drawn once before its sound loaded and once
+// after at most, never again because other sounds loaded; once the sounds
+// have loaded and the view is still, the memory held stays within twice
+// that of the ten. The program tells its view's costs in its log
+// (ORVEL_LOG_VIEW_COSTS) and each hold of its message thread (a late tick
+// of its main-loop timer). For an optimised program the still view costs
+// at most twice the processor share of the ten, and after Paste, Duplicate
+// and the undo of a delete the thread is held half a second at most. The
+// longest hold of the other doors is printed, not yet bounded (the open
 // still reads the document and builds its objects on that thread, and the
-// other doors make and refresh their slates there, for seconds at 2,000).
+// other commands read the sounds' headers and make the sequences there,
+// for seconds at 2,000).
 //
 // Whatever the door, the view after it shows some of the sequences, with
 // many no fewer than with ten (it is never left on empty layer while they
@@ -88,6 +92,16 @@ bool LastViewCosts(std::string const& output, ViewCosts* costs)
                        &costs->built, &costs->shown, &costs->tiles) == 4;
 }
 
+// Each slate shown draws the tile of its track once before its sound has
+// loaded and once after, whatever else loads or ends loading meanwhile:
+// the tiles the program drew stay within twice the slates shown before the
+// door and after it (a slate here has one track, whose page fits one tile).
+void ExpectTilesOfWhatChanged(ViewCosts const& before, ViewCosts const& after, std::string const& figures)
+{
+    EXPECT_LE(after.tiles, 2ull * (before.shown + after.shown))
+        << "tiles drawn again for sounds that did not change: " << figures;
+}
+
 // The longest hold of the message thread the program logged from `from` on
 // in its output, in seconds.
 double LongestDoorHold(std::string const& output, std::size_t from)
@@ -133,6 +147,7 @@ double ProcessorSeconds(pid_t pid)
 
 // What a door cost once its sequences stood still.
 struct Measure {
+    ViewCosts before;  // as the door found the view
     ViewCosts costs;
     double held = 0.0;
     double residentMB = 0.0;
@@ -144,8 +159,9 @@ std::string Describe(Measure const& m)
 {
     std::ostringstream text;
     text << m.costs.slates << " slates, " << m.costs.built << " built, " << m.costs.shown << " shown, " << m.costs.tiles
-         << " tiles; held " << m.held << " s; " << m.residentMB << " MB; idle " << 100.0 * m.idleShare
-         << " % (window shows up to " << m.mostInView << ")";
+         << " tiles (" << m.before.shown << " shown, " << m.before.tiles << " tiles before the door); held " << m.held
+         << " s; " << m.residentMB << " MB; idle " << 100.0 * m.idleShare << " % (window shows up to " << m.mostInView
+         << ")";
     return text.str();
 }
 
@@ -154,6 +170,12 @@ enum class Door { Open, NewSequencesWithSounds, Drop, Paste, Duplicate, UndoOfDe
 struct DoorCase {
     char const* name;
     Door door;
+    // The command itself holds the message thread for seconds at 2,000
+    // (it reads the sounds' headers or the document and makes the objects
+    // there): its hold is printed, not bounded. The other doors' commands
+    // are short, and what holds the thread after them is the view bringing
+    // the new slates in.
+    bool commandHolds;
 };
 
 class OrvelPlayerManySlates : public ProgramSequenceSession, public ::testing::WithParamInterface<DoorCase>
@@ -235,6 +257,9 @@ protected:
         // The door's own holds are counted from here: an open's from the
         // program's start.
         mDoorFrom = door == Door::Open ? 0 : mProgram.Output().size();
+        mBefore = ViewCosts{};
+        if (door != Door::Open)
+            LastViewCosts(mProgram.Output(), &mBefore);
         unsigned int const made = static_cast<unsigned int>(count);
         // Copies play the sounds of their originals.
         unsigned int const sounds = copies ? unsigned(inDocument) : made;
@@ -367,6 +392,7 @@ protected:
         double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         m.idleShare = (cpu1 - cpu0) / wall;
         EXPECT_TRUE(LastViewCosts(mProgram.Output(), &m.costs));
+        m.before = mBefore;
         m.held = LongestDoorHold(mProgram.Output(), mDoorFrom);
         // The most slates the window can show at once: its view over the
         // slates' size on screen, a partial one at each edge.
@@ -459,6 +485,7 @@ protected:
 
     std::vector<QVProvider*> mSounds;
     std::size_t mDoorFrom = 0;
+    ViewCosts mBefore;
     // How many of the sequences are the document's own.
     int mOwn = 0;
 };
@@ -473,6 +500,7 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
         return;
     Measure const few = MeasureStill();
     ExpectShownAndSaved(few, 10, mOwn == 0);
+    ExpectTilesOfWhatChanged(few.before, few.costs, "10: " + Describe(few));
     QuitWithoutSaving();
 
     MakeThroughDoor(door, many);
@@ -488,15 +516,21 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
     // A slate shown draws three tiles of its track, drawn again as its
     // sound loads.
     EXPECT_LE(lots.costs.tiles, 3ull * 4ull * unsigned(lots.mostInView)) << both;
+    ExpectTilesOfWhatChanged(lots.before, lots.costs, both);
     EXPECT_LE(lots.residentMB, 2.0 * few.residentMB) << both;
     // The still view costs as little processor as with ten, for an
     // optimised program (the sanitizer's runs several times slower, and its
     // figures are printed). The longest hold from the door on is printed
-    // with what the program did before each, not yet held to half a second:
-    // at 2,000 the commands that make the sequences, and the refreshes of
-    // the slates while their sounds load, hold the thread for seconds.
-    if (!kSanitizedBuild || RunsAnotherProgram())
+    // with what the program did before each. Past a short command it stays
+    // within half a second for an optimised program: the view brings the
+    // many slates in over several frames, the main loop's turns between
+    // them, not in one long frame. Where the command itself holds the
+    // thread for seconds at 2,000, the hold is only printed.
+    bool const optimised = !kSanitizedBuild || RunsAnotherProgram();
+    if (optimised)
         EXPECT_LE(lots.idleShare, 2.0 * few.idleShare) << both;
+    if (optimised && !GetParam().commandHolds)
+        EXPECT_LE(lots.held, kMostDoorHoldSeconds) << both << "\n" << HoldsLogged();
     if (lots.held > kMostDoorHoldSeconds)
         std::cout << "[ holds ] " << GetParam().name << "\n" << HoldsLogged() << std::endl;
     ExpectShownAndSaved(lots, many, mOwn == 0);
@@ -507,11 +541,11 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerManySlates,
-                         ::testing::Values(DoorCase{"Open", Door::Open},
-                                           DoorCase{"NewSequencesWithSounds", Door::NewSequencesWithSounds},
-                                           DoorCase{"Drop", Door::Drop}, DoorCase{"Paste", Door::Paste},
-                                           DoorCase{"Duplicate", Door::Duplicate},
-                                           DoorCase{"UndoOfDelete", Door::UndoOfDelete}),
+                         ::testing::Values(DoorCase{"Open", Door::Open, true},
+                                           DoorCase{"NewSequencesWithSounds", Door::NewSequencesWithSounds, true},
+                                           DoorCase{"Drop", Door::Drop, true}, DoorCase{"Paste", Door::Paste, false},
+                                           DoorCase{"Duplicate", Door::Duplicate, false},
+                                           DoorCase{"UndoOfDelete", Door::UndoOfDelete, false}),
                          [](::testing::TestParamInfo<DoorCase> const& info) { return std::string(info.param.name); });
 
 }  // namespace
