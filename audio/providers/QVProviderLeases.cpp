@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,11 +40,28 @@ std::atomic<long> sBreakSeconds{-1};
 
 long QVProviderLeases::ReadBreakSeconds()
 {
+    // One descriptor for the process's life, read again from its start each
+    // time: a watch that opened and closed the file each second would give
+    // back a descriptor under the program's other opens when none is left
+    // (the one a refused open of a sound would then take).
+    static std::atomic<int> sDescriptor{-1};
+    int descriptor = sDescriptor.load(std::memory_order_acquire);
+    if (descriptor == -1) {
+        int const opened = ::open("/proc/sys/fs/lease-break-time", O_RDONLY | O_CLOEXEC);
+        int expected = -1;
+        if (opened != -1 && !sDescriptor.compare_exchange_strong(expected, opened, std::memory_order_acq_rel)) {
+            ::close(opened);
+            descriptor = expected;
+        } else {
+            descriptor = opened;
+        }
+    }
     long seconds = 0;
-    if (std::FILE* const file = std::fopen("/proc/sys/fs/lease-break-time", "re")) {
-        if (std::fscanf(file, "%ld", &seconds) != 1)
-            seconds = 0;
-        std::fclose(file);
+    char text[32];
+    ssize_t const read = descriptor == -1 ? -1 : ::pread(descriptor, text, sizeof text - 1, 0);
+    if (read > 0) {
+        text[read] = '\0';
+        seconds = std::strtol(text, nullptr, 10);
     }
     sBreakSeconds.store(seconds, std::memory_order_relaxed);
     return seconds;

@@ -126,7 +126,7 @@ int AKFile::OpenDisk(int how)
     // device opened to be written to is taken: its writes end, and fail as
     // the device says.
     errno = 0;
-    int fd = ::open(systemPath, how | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    int fd = AKFileOpenAtPastLeaseBreak(AT_FDCWD, systemPath, how | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd == -1)
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
     struct stat info;

@@ -3,6 +3,7 @@
 #include "foundation/files/AKFileUtils.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,4 +84,16 @@ int AKFileOpenRegularForRead(AKFilePath const& path, int* descriptor, char const
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *descriptor = fd;
     return 0;
+}
+
+int AKFileOpenAtPastLeaseBreak(int folder, char const* path, int flags, mode_t mode)
+{
+    constexpr int kTries = 5000;
+    for (int tried = 0;; ++tried) {
+        int const fd = ::openat(folder, path, flags, mode);
+        if (fd != -1 || errno != EWOULDBLOCK || tried == kTries)
+            return fd;
+        struct timespec const pause = {0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
 }

@@ -12,6 +12,8 @@
 
 #include "foundation/files/AKFilePath.h"
 
+#include <sys/types.h>
+
 // "a regular file", "a folder", "a named pipe (FIFO)", "a character
 // device", "a block device", "a socket" or "a special file", of a st_mode.
 char const* AKFileKindText(unsigned int mode);
@@ -33,3 +35,14 @@ int AKFileOpenRegularForRead(AKFilePath const& path, int* descriptor, char const
 // The same look without opening: 0 for a regular file; else -1 with *kind
 // or errno as above.
 int AKFileLookRegular(AKFilePath const& path, char const** kind);
+
+// openat(2) without blocking (the caller gives O_NONBLOCK) that waits out a
+// lease break. A file leased by a reader (this program's file watch leases
+// the files of its playing sounds, other programs may lease theirs) is
+// opened for writing only once the reader gave the lease back: the system
+// asks it to at the first open, which fails at once with EWOULDBLOCK under
+// O_NONBLOCK. The open is tried again every millisecond for up to five
+// seconds (a reader answers within moments; the system takes a lease back
+// after /proc/sys/fs/lease-break-time); EWOULDBLOCK after that. Every open
+// of the file layer that may write an existing file passes here.
+int AKFileOpenAtPastLeaseBreak(int folder, char const* path, int flags, mode_t mode = 0);

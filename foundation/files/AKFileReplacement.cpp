@@ -46,6 +46,7 @@
 
 #include "foundation/files/AKFileReplacement.h"
 
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKSettingsSaves.h"
 #include "foundation/files/AKSettingsWrites.h"
@@ -790,7 +791,8 @@ int AKFileReplacement::CopyIntoLinkedFile()
 {
     errno = 0;
     // Readable too: the content the copy is made over is recorded.
-    ScopedDescriptor target(::openat(mFolder, mName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    ScopedDescriptor target(
+        AKFileOpenAtPastLeaseBreak(mFolder, mName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info;
     if (!target.IsValid() || ::fstat(target.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         if (target.IsValid())
@@ -903,7 +905,8 @@ int AKFileCompleteInterruptedSave(AKFilePath const& path, AKFilePath* readInstea
         return nothing();
 
     bool writable = true;
-    ScopedDescriptor target(::open(targetPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    ScopedDescriptor target(AKFileOpenAtPastLeaseBreak(AT_FDCWD, targetPath.c_str(),
+                                                       O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!target.IsValid()) {
         writable = false;
         target.Reset(::open(targetPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
