@@ -7,8 +7,11 @@
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/services/QVAudioServices.h"
 #include "audio/providers/QVProviderReleaseQueue.h"
+#include "tests/support/SoundFixtures.h"
 
+#include <fstream>
 #include <map>
+#include <string>
 #include <vector>
 
 class ProviderTestServices final : public QVAudioServices
@@ -75,4 +78,25 @@ inline void DrainReleaseQueue()
 {
     for (int i = 0; i <= QVProviderReleaseQueue::kReleasePassCount; ++i)
         AKIdlingCenter::sShared.DoGlobalIdling();
+}
+
+// The many sounds of the header tests, written in `folder`: `count` sines
+// "S<i>.wav" of 100 + i frames, then "bad.wav" (no sound) and "missing.wav"
+// (never written), by their engine paths in that order. False when a file
+// could not be written.
+inline bool WriteSinesBadAndMissing(SoundFixtures::TempFolder const& folder, int count, std::vector<AKFilePath>* paths)
+{
+    SoundFixtures::SoundRecipe recipe;
+    recipe.signal = SoundFixtures::Signal::Sine;
+    for (int i = 0; i < count; ++i) {
+        recipe.frames = 100 + static_cast<unsigned long long>(i);
+        std::string const name = folder.File("S" + std::to_string(i) + ".wav");
+        if (!SoundFixtures::WriteSoundFile(name, recipe))
+            return false;
+        paths->push_back(SoundFixtures::EnginePath(name));
+    }
+    std::ofstream(folder.File("bad.wav")) << "no sound in here";
+    paths->push_back(SoundFixtures::EnginePath(folder.File("bad.wav")));
+    paths->push_back(SoundFixtures::EnginePath(folder.File("missing.wav")));
+    return true;
 }

@@ -48,17 +48,10 @@ protected:
     {
         QVAudioResourcePrefs::sShared.providerUseMemoryMapping = false;
         Reset();
-        SoundRecipe recipe;
-        recipe.signal = Signal::Sine;
-        for (int i = 0; i < kSounds; ++i) {
-            recipe.frames = 100 + static_cast<unsigned long long>(i);
-            std::string const name = mFolder.File("S" + std::to_string(i) + ".wav");
-            ASSERT_TRUE(WriteSoundFile(name, recipe));
-            mPaths.Push(EnginePath(name));
-        }
-        std::ofstream(mFolder.File("bad.wav")) << "no sound in here";
-        mPaths.Push(EnginePath(mFolder.File("bad.wav")));
-        mPaths.Push(EnginePath(mFolder.File("missing.wav")));
+        std::vector<AKFilePath> paths;
+        ASSERT_TRUE(WriteSinesBadAndMissing(mFolder, kSounds, &paths));
+        for (AKFilePath const& path : paths)
+            mPaths.Push(path);
         // The same file twice, and an empty path.
         mPaths.Push(mPaths[0]);
         mPaths.Push(AKFilePath());

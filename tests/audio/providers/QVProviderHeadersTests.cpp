@@ -31,17 +31,7 @@ protected:
         mServices.realTime = true;
         QVAudioResourcePrefs::sShared.providerUseMemoryMapping = false;
         Reset();
-        SoundRecipe recipe;
-        recipe.signal = Signal::Sine;
-        for (int i = 0; i < kSounds; ++i) {
-            recipe.frames = 100 + static_cast<unsigned long long>(i);
-            std::string const name = mFolder.File("S" + std::to_string(i) + ".wav");
-            ASSERT_TRUE(WriteSoundFile(name, recipe));
-            mPaths.push_back(EnginePath(name));
-        }
-        std::ofstream(mFolder.File("bad.wav")) << "no sound in here";
-        mPaths.push_back(EnginePath(mFolder.File("bad.wav")));
-        mPaths.push_back(EnginePath(mFolder.File("missing.wav")));
+        ASSERT_TRUE(WriteSinesBadAndMissing(mFolder, kSounds, &mPaths));
         AKUserNotices::sShared.Take();
     }
     void TearDown() override { Reset(); }
