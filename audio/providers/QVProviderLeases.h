@@ -65,8 +65,15 @@ public:
     {
         if ((seen & 1u) == 0 || tBlockTrust == 0)
             return false;
+#if defined(__SANITIZE_THREAD__)
+        // The sample loads before, the load of the word after: gcc's thread
+        // sanitizer refuses fences, and on x86, which keeps loads in their
+        // order, a barrier to the compiler keeps the same order.
+        asm volatile("" ::: "memory");
+#else
         // The sample loads before, the load of the word after.
         std::atomic_thread_fence(std::memory_order_acquire);
+#endif
         return sound.guard.load(std::memory_order_relaxed) == seen;
     }
 
