@@ -1,6 +1,7 @@
 #include "docview/host/CRenderer.h"
 
 #include "control/commands/QVCommands.h"
+#include "control/handler/QVGandlerParam.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRendererGauge.h"
 #include "docview/layer/CLayerSlates.h"
@@ -371,8 +372,13 @@ void CRenderer::NotifyGandlerListeners(AKTreeActionParam const& param)
     unsigned int const steps = kAKTreeActionDone | kAKTreeActionUndone | kAKTreeActionRedone;
     if ((flags & steps) != 0 && (flags & ~steps) != kAKTreeActionPasteboard)
         fFocusedID = ValidFocusedID(fFocusedID);
-    if (flags & kAKTreeActionDone)
+    if ((flags & kAKTreeActionDone) != 0 && &param == fDrop.action) {
+        fPasteMode = kCRendererPasteDropPosition;
+        fPasteReference = fDrop.point;
+        fPasteBesidePointer = fDrop.besidePointer;
+    } else if (flags & kAKTreeActionDone) {
         PreparePasteMode(param.GetCommandID());
+    }
     fMainPanel->NotifyGandlerListeners(param);
     if (fTreeSelector.GetTreeSelectMode() != 0 || param.GetCommandID() == kQVCmdID_TrackPartMoveOrCopy)
         fTreeSelector.ApplyResultTreeSel(param);
@@ -410,23 +416,63 @@ void CRenderer::PreparePasteMode(int commandID)
         fPasteReference = fLayers->GetLayerCenter();
         break;
     case kQVCmdID_SequenceNewWithSounds:
-        // A drop that set the drop position keeps it.
-        if (fPasteMode == kCRendererPasteNone) {
-            fPasteMode = kCRendererPasteNewFromSounds;
-            fPasteReference = fLayers->GetLayerCenter();
-            fPasteBesidePointer = false;
-        }
+        fPasteMode = kCRendererPasteNewFromSounds;
+        fPasteReference = fLayers->GetLayerCenter();
+        fPasteBesidePointer = false;
         break;
     default:
         break;
     }
 }
 
-void CRenderer::SetFinalDragAndDropPosition(AGPoint const& p, bool besidePointer)
+namespace {
+
+// The runner of a drop's command: the shared one (or a test's), noting the
+// record of the first command run through it, the drop's.
+class DropCommandRunner : public CViewCommandRunner
 {
-    fPasteMode = kCRendererPasteDropPosition;
-    fPasteReference = p;
-    fPasteBesidePointer = besidePointer;
+public:
+    DropCommandRunner(CViewCommandRunner& runner, AKTreeActionParam const** action) : fRunner(runner), fAction(action)
+    {}
+    int Run(CViewCommand command, QVGandlerParam& param) override
+    {
+        Note(param);
+        return fRunner.Run(command, param);
+    }
+    int RunAsking(CViewCommand command, QVGandlerParam& param) override
+    {
+        Note(param);
+        return fRunner.RunAsking(command, param);
+    }
+    int RunStandardDialog(QVGandlerDialogID dialog) override { return fRunner.RunStandardDialog(dialog); }
+    int RunReplaceSound(QVGandlerParam& param) override { return fRunner.RunReplaceSound(param); }
+
+private:
+    void Note(QVGandlerParam& param)
+    {
+        if (*fAction == nullptr)
+            *fAction = &param.GetTreeActionParam();
+    }
+
+    CViewCommandRunner& fRunner;
+    AKTreeActionParam const** fAction;
+};
+
+}  // namespace
+
+bool CRenderer::RunDropCommand(AGPoint const& p, bool besidePointer, std::function<bool()> const& command)
+{
+    // A drop inside another's command (none the windows let through) has a
+    // point of its own; the other's is back once it ends.
+    Drop const outer = fDrop;
+    CViewCommandRunner* const runner = fCommandRunner;
+    fDrop = Drop{p, besidePointer, nullptr};
+    DropCommandRunner dropRunner(*runner, &fDrop.action);
+    fCommandRunner = &dropRunner;
+    bool const ran = command();
+    fCommandRunner = runner;
+    fDrop = outer;
+    return ran;
 }
 
 void CRenderer::TreatSlatePositionWithCurrentPasteModeIfNeeded(bool positionStored, AGPoint* position)

@@ -23,6 +23,7 @@
 #include "tree/nodes/AKNodeID.h"
 #include "widgets/renderer/LRenderer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,14 +101,25 @@ public:
 
     // --- Placement of new slates ---
 
-    // The slates of the drop's command go to the drop point: the first one
-    // centred on it, or, `besidePointer`, with its left edge a little left
-    // of it (the slate hangs right of the pointer). The layer of slates
-    // places them (see CSlatePlacement::PlaceNewSlates).
-    void SetFinalDragAndDropPosition(AGPoint const& p, bool besidePointer = false);
+    // Runs a drop's command (`command`, which runs it through GetCommands())
+    // with the drop point, and answers what it answers. The point belongs to
+    // that drop alone. Only RunDropCommand writes it, and only while its
+    // command runs; only the result of that command (the record the drop's
+    // command was run with, told back to NotifyGandlerListeners) takes it:
+    // the first slate centred on the point, or, `besidePointer`, with its
+    // left edge a little left of it (the slate hangs right of the pointer).
+    // Any other result meanwhile (a script's or the C-style interface's
+    // command run while the drop's sounds are read, the windows live) places
+    // its slates as it would without a drop. The point is gone when `command`
+    // returns, however the drop ended: slates made, the command refused or
+    // failed, the read cancelled. The layer of slates places them (see
+    // CSlatePlacement::PlaceNewSlates).
+    bool RunDropCommand(AGPoint const& p, bool besidePointer, std::function<bool()> const& command);
     // For a slate applying its stored description: moves the position by
     // the current paste mode.
     void TreatSlatePositionWithCurrentPasteModeIfNeeded(bool positionStored, AGPoint* position);
+    // Where the slates of the result being told land; kCRendererPasteNone
+    // outside NotifyGandlerListeners.
     int GetPasteMode() const { return fPasteMode; }
     AGPoint GetPasteReference() const { return fPasteReference; }
     bool IsPasteReferenceBesidePointer() const { return fPasteBesidePointer; }
@@ -170,6 +182,16 @@ private:
     CRendererLayers fNoLayers;
     CRendererLayers* fLayers = &fNoLayers;
     unsigned int fViewModes = 0;
+    // The drop whose command runs (RunDropCommand): its point, and the
+    // record its command was run with, once it runs.
+    struct Drop {
+        AGPoint point = kAGNullPoint;
+        bool besidePointer = false;
+        AKTreeActionParam const* action = nullptr;
+    };
+    Drop fDrop;
+    // Set by NotifyGandlerListeners for the result it tells, and reset
+    // before it returns.
     int fPasteMode = kCRendererPasteNone;
     AGPoint fPasteReference = kAGNullPoint;
     bool fPasteBesidePointer = false;

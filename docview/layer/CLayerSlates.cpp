@@ -694,22 +694,24 @@ bool CLayerSlates::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGP
     SetShouldRefresh();
     if (fRenderer == nullptr)
         return false;
+    CRenderer* const renderer = fRenderer;
     if (object) {
-        if (LDragSourceExtractParameterObject(drag, fRenderer->GetDocument()->GetTree()) == nullptr)
+        if (LDragSourceExtractParameterObject(drag, renderer->GetDocument()->GetTree()) == nullptr)
             return false;
-        fRenderer->SetFinalDragAndDropPosition(point);
-        return CDropAssociateObject(fRenderer, drag, nullptr, false, copying);
+        return renderer->RunDropCommand(point, false,
+                                        [&] { return CDropAssociateObject(renderer, drag, nullptr, false, copying); });
     }
     // A new sequence hangs right of the pointer, its left edge just left
     // of it, whatever the slate's size and scale.
-    fRenderer->SetFinalDragAndDropPosition(point, true);
-    if (part)
-        return CDropTrackParts(fRenderer, drag, nullptr, copying);
-    if (model)
-        return CDropPasteModel(fRenderer, drag, nullptr);
-    if (provider)
-        return CDropNewSequenceWithSound(fRenderer, drag, nullptr);
-    return CDropNewSequencesWithFiles(fRenderer, drag);
+    return renderer->RunDropCommand(point, true, [&] {
+        if (part)
+            return CDropTrackParts(renderer, drag, nullptr, copying);
+        if (model)
+            return CDropPasteModel(renderer, drag, nullptr);
+        if (provider)
+            return CDropNewSequenceWithSound(renderer, drag, nullptr);
+        return CDropNewSequencesWithFiles(renderer, drag);
+    });
 }
 
 // --- Drawing ---

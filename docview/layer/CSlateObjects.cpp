@@ -349,8 +349,10 @@ bool CSlateCursor::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGP
     QVObjectPlayable* const player = GetPlayer();
     if (player == nullptr)
         return false;
-    fRenderer->SetFinalDragAndDropPosition(GetSlatePlace().origin);
-    if (provider)
-        return CDropNewSequenceWithSound(fRenderer, drag, player);
-    return CDropTrackParts(fRenderer, drag, player, copying);
+    CRenderer* const renderer = fRenderer;
+    return renderer->RunDropCommand(GetSlatePlace().origin, false, [&] {
+        if (provider)
+            return CDropNewSequenceWithSound(renderer, drag, player);
+        return CDropTrackParts(renderer, drag, player, copying);
+    });
 }

@@ -153,6 +153,13 @@ void LRendPisterDragger::TreatEvent(LDropTarget* target, LTouchState state, LKey
         }
         bool const inside = p.x >= bounds.x1 && p.x <= bounds.x2 && p.y >= bounds.y1 && p.y <= bounds.y2;
         if (fTarget != nullptr && inside) {
+            // The drag is over once released: its tip goes from the frames
+            // the drop's command may draw while it runs (a read of sound
+            // files, the windows live), and the events meanwhile are
+            // swallowed.
+            fEnded = true;
+            if (fRenderer != nullptr)
+                fRenderer->SetShouldRefresh();
             bool const accepted = LowNotifyDropTarget(kLDragDrop);
             LSetSystemCursorDefault();
             if (!accepted)

@@ -5,11 +5,13 @@
 
 #include "docview/drawers/CLayerControls.h"
 #include "docview/host/CRenderer.h"
+#include "control/handler/QVGandlerParam.h"
 
 #include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/preferences/QVPrefs.h"
+#include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValueTyped.h"
 #include "widgets/dragdrop/LDragSource.h"
 #include "widgets/services/LWidgetServices.h"
@@ -98,11 +100,41 @@ public:
             renderer->TreatSlatePositionWithCurrentPasteModeIfNeeded(storedFlag, &p);
             placed.push_back(p);
         }
+        besidePointer = renderer->IsPasteReferenceBesidePointer();
+        ++results;
     }
     CRenderer* renderer;
     std::vector<AGPoint> stored;
     bool storedFlag = true;
     std::vector<AGPoint> placed;
+    bool besidePointer = false;
+    int results = 0;
+};
+
+// The command handler as the renderer's commands meet it: `during` runs
+// first (what other doors run while a command waits, the windows live),
+// then the command ends with `status`, its result told to the renderer, on
+// the record it was run with, only when it made something.
+class TellingRunner : public CViewCommandRunner
+{
+public:
+    explicit TellingRunner(CRenderer& renderer) : renderer(renderer) { renderer.SetCommandRunner(this); }
+    ~TellingRunner() override { renderer.SetCommandRunner(nullptr); }
+    int Run(CViewCommand command, QVGandlerParam& param) override
+    {
+        if (during)
+            during();
+        if (status == 0) {
+            AKTreeActionParam& action = param.GetTreeActionParam();
+            action.SetActionName(static_cast<int>(command), AKString(""));
+            action.SetResultFlags(kAKTreeActionDone | kAKTreeActionCreated);
+            renderer.NotifyGandlerListeners(action);
+        }
+        return status;
+    }
+    CRenderer& renderer;
+    int status = 0;
+    std::function<void()> during;
 };
 
 class CRendererTest : public ::testing::Test
@@ -373,12 +405,16 @@ TEST_F(CRendererTest, NewSlatesStartAtTheDropPointOrTheLayerCentreAndDuplicatesO
 
     // Three sounds dropped at one point: all start there (the layer of
     // slates then puts them apart), the pointer beside them.
-    renderer.SetFinalDragAndDropPosition(AGPoint{100, 200}, true);
-    EXPECT_TRUE(renderer.IsPasteReferenceBesidePointer());
-    renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds));
+    {
+        TellingRunner runner(renderer);
+        EXPECT_TRUE(renderer.RunDropCommand(AGPoint{100, 200}, true, [&] {
+            return renderer.GetCommands().NewSequencesWithSounds(AKFilePathArray()) == 0;
+        }));
+    }
     ASSERT_EQ(panel->placed.size(), 3u);
     for (AGPoint const& p : panel->placed)
         EXPECT_EQ(p, (AGPoint{100, 200}));
+    EXPECT_TRUE(panel->besidePointer);
     EXPECT_EQ(renderer.GetPasteMode(), kCRendererPasteNone) << "reset after the dispatch";
     EXPECT_FALSE(renderer.IsPasteReferenceBesidePointer());
 
@@ -401,6 +437,66 @@ TEST_F(CRendererTest, NewSlatesStartAtTheDropPointOrTheLayerCentreAndDuplicatesO
     // An undone command prepares nothing.
     renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds, kAKTreeActionUndone));
     EXPECT_EQ(panel->placed[2], (AGPoint{0, 0}));
+}
+
+// The drop point belongs to one drop: only its own command's result takes
+// it, whether that command ends made, failed, cancelled or never runs, and
+// it is gone once the drop ends. A result told meanwhile (a script's
+// command run while the drop's sounds are read) and those after it land as
+// they do without a drop.
+TEST_F(CRendererTest, ADropPointIsTakenOnlyByItsOwnCommandAndGoesWithTheDrop)
+{
+    struct Row {
+        char const* name;
+        bool runs;
+        int status;
+    } const rows[] = {
+        {"made", true, 0},
+        {"failed", true, -1},
+        {"cancelled", true, kAKErrorCancelled},
+        {"refused before its command", false, 0},
+    };
+    layers.centre = AGPoint{1000, 1000};
+    AGPoint const drop{100, 200};
+    AGPoint const stored{500, 500};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* panel = new PlacingPanel(renderer.GetDocMainPanel()->GetLayerOfSlates(), &renderer);
+        panel->stored = {stored};
+        std::vector<AGPoint> meanwhile;
+        {
+            TellingRunner runner(renderer);
+            runner.status = row.status;
+            runner.during = [&] {
+                renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithEmptyTrack));
+                meanwhile = panel->placed;
+            };
+            bool const ran = renderer.RunDropCommand(drop, true, [&] {
+                if (!row.runs) {
+                    runner.during();
+                    return false;
+                }
+                return renderer.GetCommands().NewSequencesWithSounds(AKFilePathArray()) == 0;
+            });
+            EXPECT_EQ(ran, row.runs && row.status == 0);
+        }
+        EXPECT_EQ(meanwhile, std::vector<AGPoint>{stored}) << "a result told during the drop took its point";
+        if (row.runs && row.status == 0) {
+            EXPECT_EQ(panel->results, 2);
+            EXPECT_EQ(panel->placed, std::vector<AGPoint>{drop}) << "the drop's own slates left its point";
+        } else {
+            EXPECT_EQ(panel->results, 1) << "a result told for a command that made nothing";
+        }
+
+        // After the drop: New Sequence at its stored place, New Sequences
+        // With Sounds at the layer centre.
+        renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithEmptyTrack));
+        EXPECT_EQ(panel->placed, std::vector<AGPoint>{stored});
+        EXPECT_FALSE(panel->besidePointer);
+        renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds));
+        EXPECT_EQ(panel->placed, std::vector<AGPoint>{layers.centre});
+        EXPECT_FALSE(panel->besidePointer);
+    }
 }
 
 TEST_F(CRendererTest, PasteIntoAnotherWindowShiftsByTheMoveOfTheView)

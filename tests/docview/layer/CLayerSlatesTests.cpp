@@ -10,6 +10,7 @@
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CSlate.h"
+#include "docview/panels/CGandlerListener.h"
 #include "docview/panels/CMainPanel.h"
 #include "docview/sequence/CPanelSeqCombo.h"
 #include "docview/sequence/CPanelSeqMain.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,16 @@ struct ViewFixture {
     ViewDocument document;
     std::vector<QVObjectSequence*> sequences;
     QVObjectPlayable* player = nullptr;
+};
+
+// A listener beside the layers: runs `on` at each command result told.
+class ResultProbe : public LPanel, public CGandlerListener
+{
+public:
+    ResultProbe(LPanel* parent, std::function<void()> on) : LPanel(parent, 0), on(std::move(on)) {}
+    void DrawPanelSelf(AGLContext const&) const override {}
+    void ListenToGandler(AKTreeActionParam const&) override { on(); }
+    std::function<void()> on;
 };
 
 // The document in a renderer of 800 x 600.
@@ -205,9 +217,20 @@ TEST_F(CLayerSlatesTest, APositionCountsAsStoredOnlyWithBothCoordinatesForDrops)
     description.SetValue(AKString("PosX"), AKValueSetasFloat64(100.0));
     AKDictionary data;
     data.SetValue(AKString("Slate"), AKValueSetasAKDictionary(description));
-    // During a drop every new slate starts at the drop point.
-    renderer.SetFinalDragAndDropPosition(AGPoint{700.0, 800.0});
-    slate->UpdateThisUIPeerFromData(data);
+    // While the result of a drop's command is told, every slate given its
+    // description starts at the drop point.
+    SoundFixtures::TempFolder folder;
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("a.wav"), SoundFixtures::SoundRecipe{}));
+    AKFilePathArray paths;
+    paths.Push(SoundFixtures::EnginePath(folder.File("a.wav")));
+    int applied = 0;
+    new ResultProbe(renderer.GetDocMainPanel(), [&] {
+        if (applied++ == 0)
+            slate->UpdateThisUIPeerFromData(data);
+    });
+    EXPECT_TRUE(renderer.RunDropCommand(AGPoint{700.0, 800.0}, false,
+                                        [&] { return renderer.GetCommands().NewSequencesWithSounds(paths) == 0; }));
+    ASSERT_EQ(applied, 1);
     EXPECT_EQ(slate->GetSlatePlace().origin, (AGPoint{700.0, 800.0}));
 }
 

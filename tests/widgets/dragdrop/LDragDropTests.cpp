@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -32,8 +33,12 @@ public:
         points.push_back(point);
         labels.push_back(drag.GetLabel().c_str());
         h = hint;
+        if (mode == kLDragDrop && onDrop)
+            onDrop();
         return accept;
     }
+    // What the drop's command does while it runs.
+    std::function<void()> onDrop;
     std::vector<LDragMode> modes;
     std::vector<LPanel*> sources;
     std::vector<bool> copies;
@@ -249,6 +254,39 @@ TEST_F(LDragDropTest, TheTipIsDrawnWithItsLeftEndAtThePointer)
     Event(kLTouchUp, {150, 200});
     renderer.DrawRenderer(context);
     EXPECT_EQ(mesa.Pixel(155, 200), kLAppearDefaultMainBackgroundColor);
+}
+
+// A drop's command may run long, the view drawn meanwhile (a read of sound
+// files): the tip is gone from the first frame after the release, and what
+// comes during the command is swallowed.
+TEST_F(LDragDropTest, TheTipIsGoneWhileTheDropsCommandRuns)
+{
+    AGLMesaContext mesa(400, 300);
+    if (!mesa.IsReady())
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
+    AGLStartedLayer layer;
+    AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{400, 300});
+    context.options = 0;
+    StartDrag(kLDragCopyNever);
+    Event(kLTouchDrag, {250, 50});
+    renderer.DrawRenderer(context);
+    AGColor const withTip = mesa.Pixel(255, 50);
+    AGColor duringDrop = withTip;
+    bool refreshAsked = false;
+    target.onDrop = [&] {
+        refreshAsked = renderer.IsShouldRefresh();
+        renderer.DrawRenderer(context);
+        duringDrop = mesa.Pixel(255, 50);
+        Event(kLTouchDrag, {260, 60});
+    };
+    Event(kLTouchUp, {250, 50});
+    ASSERT_EQ(target.modes, (std::vector<LDragMode>{kLDragEnter, kLDragDrop})) << "the drag during the drop was heard";
+    renderer.DrawRenderer(context);
+    AGColor const after = mesa.Pixel(255, 50);
+    EXPECT_NE(withTip, after) << "no tip drawn while dragging";
+    EXPECT_EQ(duringDrop, after) << "the tip is drawn while the drop's command runs";
+    EXPECT_TRUE(refreshAsked) << "the view is not redrawn without its tip";
+    EXPECT_FALSE(renderer.GetDragTracker().IsActive());
 }
 
 TEST_F(LDragDropTest, AnAbortedDragSwallowsEventsUntilTheRelease)
