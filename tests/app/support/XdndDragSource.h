@@ -39,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,11 @@ public:
         : mDisplayName(std::move(display)), mLimit(limit)
     {}
 
-    // Drags the files onto (x, y) of the window and drops them there.
-    XdndDropResult DropFiles(unsigned long window, int x, int y, std::vector<std::filesystem::path> const& paths)
+    // Drags the files onto (x, y) of the window and drops them there;
+    // `atPoint`, when given, runs once the drag rests on the point, before
+    // the drop (the target draws the drag meanwhile).
+    XdndDropResult DropFiles(unsigned long window, int x, int y, std::vector<std::filesystem::path> const& paths,
+                             std::function<void()> const& atPoint = {})
     {
         XdndDropResult result;
         Session session(mDisplayName);
@@ -71,7 +75,7 @@ public:
             result.error = "cannot open the display " + mDisplayName;
             return result;
         }
-        Run(session, window, x, y, UriList(paths), &result);
+        Run(session, window, x, y, UriList(paths), atPoint, &result);
         return result;
     }
 
@@ -142,7 +146,8 @@ private:
         ::Atom selection = 0, typeList = 0, copy = 0, uriList = 0;
     };
 
-    void Run(Session& s, unsigned long window, int x, int y, std::string const& uris, XdndDropResult* result) const
+    void Run(Session& s, unsigned long window, int x, int y, std::string const& uris,
+             std::function<void()> const& atPoint, XdndDropResult* result) const
     {
         int rootX = 0, rootY = 0;
         ::Window child = 0;
@@ -193,6 +198,8 @@ private:
             result->error = "the target refused the drag";
             return;
         }
+        if (atPoint)
+            atPoint();
         Send(s, target, s.drop, {static_cast<long>(s.source), 0, CurrentTime, 0, 0});
         XEvent reply;
         if (!WaitFor(s, s.finished, uris, result, &reply)) {
