@@ -74,7 +74,9 @@ public:
     // The listener of long work a command runs on the thread that runs
     // commands (install it with AKWorkProgressScope): the host shows the
     // work's progress with `message` and "Cancel" once it runs long, and
-    // keeps its windows live meanwhile. Default: none, the work runs
-    // through.
+    // keeps its windows live meanwhile. Whoever runs the command (a person,
+    // a script, the C-style interface inside the program): a person at the
+    // window sees why the program holds, and a cancel answers the caller
+    // kAKErrorCancelled. Default: none, the work runs through.
     virtual std::unique_ptr<AKWorkProgressListener> DoWorkProgressNew(AKString const& message);
 };
