@@ -70,6 +70,11 @@ public:
 
     bool OnWorkProgress(double fraction) override;
 
+    // The wait of the file layer for another program to let a file go
+    // (AKWorkProgressNewWait): shown as long work on the message thread,
+    // nothing elsewhere.
+    static std::unique_ptr<AKWorkProgressListener> NewForWait(char const* fileName);
+
 private:
     void Show();
     // Shows the window when it does not yet, and the fraction on its bar.
