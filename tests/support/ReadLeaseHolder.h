@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 class ReadLeaseHolder
@@ -89,3 +91,21 @@ private:
     int mHold = -1;
     bool mHeld = false;
 };
+
+// Whether the system lists a lease on the file (/proc/locks, by its inode),
+// held by the process `owner` (by any when 0): a lease being broken stays
+// listed until its holder lets go or the system's lease-break-time ends it.
+inline bool ReadLeaseListed(std::string const& path, pid_t owner = 0)
+{
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    std::string const inode = ":" + std::to_string(info.st_ino) + " ";
+    std::string const pid = " " + std::to_string(owner) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("LEASE") != std::string::npos && line.find(inode) != std::string::npos &&
+            (owner == 0 || line.find(pid) != std::string::npos))
+            return true;
+    return false;
+}

@@ -17,11 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,23 +59,6 @@ constexpr char kHeldSays[] = "another program holds the file open";
 class OrvelPlayerLeasedWrites : public ProgramSequenceSession, public ::testing::WithParamInterface<LeasedWriteRow>
 {
 protected:
-    // Whether the program holds a lease on the file (the system's list of
-    // locks names the lease's process and the file's inode).
-    bool ProgramLeases(fs::path const& path) const
-    {
-        struct stat info = {};
-        if (::stat(path.c_str(), &info) != 0)
-            return false;
-        std::ifstream locks("/proc/locks");
-        std::string const pid = " " + std::to_string(mProgram.Pid()) + " ";
-        std::string const inode = ":" + std::to_string(info.st_ino) + " ";
-        for (std::string line; std::getline(locks, line);)
-            if (line.find("LEASE") != std::string::npos && line.find(pid) != std::string::npos &&
-                line.find(inode) != std::string::npos)
-                return true;
-        return false;
-    }
-
     // The path typed over the chooser's name, Return, and "Overwrite" at
     // its question about the file there.
     void ChooseInSaveChooser(char const* title, fs::path const& path)
@@ -176,7 +157,7 @@ TEST_P(OrvelPlayerLeasedWrites, TheWriteGoesThroughOrFailsNamingTheFileItsBytesW
     if (IsSkipped() || HasFatalFailure())
         return;
     if (row.target == WrittenFile::Sound)
-        ASSERT_TRUE(WaitNudging([&] { return ProgramLeases(target); }, 60s))
+        ASSERT_TRUE(WaitNudging([&] { return ReadLeaseListed(target.string(), mProgram.Pid()); }, 60s))
             << "the program holds no lease on the sound it plays: " << ProgramHarness::Tail(mOutput);
 
     std::string const before = ProgramHarness::ReadText(target);

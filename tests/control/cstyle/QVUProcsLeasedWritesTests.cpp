@@ -25,23 +25,6 @@
 
 namespace {
 
-// The leases the system lists on the file: "ACTIVE" or "BREAKING" lines of
-// /proc/locks for its inode, of the process `pid` (any process when 0).
-bool LeaseListed(std::string const& path, pid_t pid)
-{
-    struct stat info = {};
-    if (::stat(path.c_str(), &info) != 0)
-        return false;
-    std::ifstream locks("/proc/locks");
-    std::string const inode = ":" + std::to_string(info.st_ino) + " ";
-    std::string const owner = " " + std::to_string(pid) + " ";
-    for (std::string line; std::getline(locks, line);)
-        if (line.find("LEASE") != std::string::npos && line.find(inode) != std::string::npos &&
-            (pid == 0 || line.find(owner) != std::string::npos))
-            return true;
-    return false;
-}
-
 std::string FileBytes(std::string const& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -83,9 +66,9 @@ TEST(QVUProcsLeasedWrites, AWriteInPlaceGoesOnPastItsOwnLeaseAndFailsWholeUnderA
         ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
         if (row.bounce) {
             // The watch leases the sound once it is published.
-            for (int waited = 0; !LeaseListed(sound, ::getpid()) && waited < 60000; ++waited)
+            for (int waited = 0; !ReadLeaseListed(sound, ::getpid()) && waited < 60000; ++waited)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_TRUE(LeaseListed(sound, ::getpid())) << "this process holds no lease on the sound it plays";
+            ASSERT_TRUE(ReadLeaseListed(sound, ::getpid())) << "this process holds no lease on the sound it plays";
         }
         std::string const before = FileBytes(target);
         std::unique_ptr<ReadLeaseHolder> reader;
@@ -101,7 +84,7 @@ TEST(QVUProcsLeasedWrites, AWriteInPlaceGoesOnPastItsOwnLeaseAndFailsWholeUnderA
             EXPECT_NE(status, 0);
             // Returned while the other program still holds its lease: the
             // system did not end the wait for it.
-            EXPECT_TRUE(LeaseListed(target, 0)) << "the call waited out the system's lease-break-time";
+            EXPECT_TRUE(ReadLeaseListed(target, 0)) << "the call waited out the system's lease-break-time";
             EXPECT_TRUE(FileBytes(target) == before) << "the file held by the reader was written";
         } else {
             EXPECT_EQ(status, 0);

@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -50,21 +49,6 @@ std::unique_ptr<AKWorkProgressListener> MakeLeaseWaitListener(char const* fileNa
 {
     gLeaseWaitScene->askedFor = fileName;
     return std::make_unique<LeaseWaitListener>();
-}
-
-// Whether the system still lists a lease on the file (its holder's break
-// not yet ended by the system's lease-break-time).
-bool LeaseStillListed(std::string const& path)
-{
-    struct stat info = {};
-    if (::stat(path.c_str(), &info) != 0)
-        return false;
-    std::ifstream locks("/proc/locks");
-    std::string const inode = ":" + std::to_string(info.st_ino) + " ";
-    for (std::string line; std::getline(locks, line);)
-        if (line.find("LEASE") != std::string::npos && line.find(inode) != std::string::npos)
-            return true;
-    return false;
 }
 
 TEST(AKFileLeaseWait, AnUnansweredLeaseEndsTheWaitWhileItStandsAndTheHostsListenerIsTold)
@@ -105,7 +89,7 @@ TEST(AKFileLeaseWait, AnUnansweredLeaseEndsTheWaitWhileItStandsAndTheHostsListen
         } else {
             EXPECT_EQ(fd, -1);
             EXPECT_EQ(reason, c.errorOrZero);
-            EXPECT_TRUE(LeaseStillListed(path)) << "the open waited out the system's lease-break-time";
+            EXPECT_TRUE(ReadLeaseListed(path)) << "the open waited out the system's lease-break-time";
             EXPECT_NE(AKFileHeldByReaderText(reason), nullptr);
         }
         if (fd != -1)
