@@ -8,9 +8,10 @@
 // until the system's lease-break-time. The program then waits no longer
 // than it allows, its windows live and the wait shown after half a second,
 // and fails with an alert naming the file and the other program; the file
-// keeps its bytes whole, through both names.
+// keeps its bytes whole, through both names. The bounces run while the
+// document plays the sound through JACK.
 
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramOscSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tests/support/ReadLeaseHolder.h"
 
@@ -50,13 +51,14 @@ struct LeasedWriteRow {
     bool secondName;   // the file has a second hard link: written in place
     bool otherReader;  // another program holds a lease on it and never answers
     bool goesThrough;
+    bool playing;  // the document plays through JACK while it is written
 };
 
 // Shown by the program while it waits, and by its alert when it gave up.
 constexpr char kWaitSays[] = "Waiting for another program to let go of";
 constexpr char kHeldSays[] = "another program holds the file open";
 
-class OrvelPlayerLeasedWrites : public ProgramSequenceSession, public ::testing::WithParamInterface<LeasedWriteRow>
+class OrvelPlayerLeasedWrites : public ProgramOscSession, public ::testing::WithParamInterface<LeasedWriteRow>
 {
 protected:
     // The path typed over the chooser's name, Return, and "Overwrite" at
@@ -137,7 +139,11 @@ protected:
 TEST_P(OrvelPlayerLeasedWrites, TheWriteGoesThroughOrFailsNamingTheFileItsBytesWhole)
 {
     LeasedWriteRow const& row = GetParam();
-    SaveFixtureDocument();
+    // A document that plays long enough to play on while it is bounced.
+    if (row.playing)
+        SaveFixtureDocument(60.0, 30.0);
+    else
+        SaveFixtureDocument();
     fs::path target = mDocument;
     if (row.target == WrittenFile::Other) {
         MixDocument rehearsal(0);
@@ -153,9 +159,21 @@ TEST_P(OrvelPlayerLeasedWrites, TheWriteGoesThroughOrFailsNamingTheFileItsBytesW
     } else if (row.secondName) {
         fs::create_hard_link(target, second);
     }
-    Launch(mDocument, kTitle);
+    if (row.playing) {
+        for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"})
+            ASSERT_TRUE(ProgramHarness::HasCommand(tool)) << tool << " is not installed";
+        mPreferences.oscSendEnabled = true;
+    }
+    Launch(mDocument, kTitle, row.playing);
+    ASSERT_FALSE(row.playing && IsSkipped()) << "the JACK server did not start";
     if (IsSkipped() || HasFatalFailure())
         return;
+    if (row.playing) {
+        ASSERT_NO_FATAL_FAILURE(StartOscDump());
+        Osc("sssi player :Strings:1 play 1");
+        ASSERT_TRUE(PlayedTo(":Strings:1", 0.5))
+            << "the player did not play: " << ProgramHarness::ReadText(mReplies) << ProgramHarness::Tail(mOutput);
+    }
     if (row.target == WrittenFile::Sound)
         ASSERT_TRUE(WaitNudging([&] { return ReadLeaseListed(target.string(), mProgram.Pid()); }, 60s))
             << "the program holds no lease on the sound it plays: " << ProgramHarness::Tail(mOutput);
@@ -173,9 +191,18 @@ TEST_P(OrvelPlayerLeasedWrites, TheWriteGoesThroughOrFailsNamingTheFileItsBytesW
     if (row.goesThrough) {
         EXPECT_TRUE(WaitNudging([&] { return Written(row.door, target, before, framesBefore); }, 60s))
             << ComponentsText() << ProgramHarness::Tail(mOutput);
-        // (A sound written over while it plays has its own notice.)
         EXPECT_EQ(ComponentsText().find(kHeldSays), std::string::npos) << ComponentsText();
         EXPECT_EQ(ComponentsText().find("Failed to save"), std::string::npos) << ComponentsText();
+        // The sound written over while it plays is told of (and plays as
+        // silence until it is read again).
+        if (row.playing) {
+            ComponentLine notice;
+            EXPECT_TRUE(WaitNudging([&] { return FindAlertSaying("rewritten on disk", &notice); }, 30s))
+                << ComponentsText();
+            EXPECT_TRUE(ComponentsText().find(second.string()) != std::string::npos) << ComponentsText();
+            SaveSnapshot(std::string("leased-write-told-") + row.name + ".png");
+            ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
+        }
     } else {
         // The wait shows, the windows live, before the program gives up.
         ComponentLine shown;
@@ -222,15 +249,15 @@ TEST_P(OrvelPlayerLeasedWrites, TheWriteGoesThroughOrFailsNamingTheFileItsBytesW
 INSTANTIATE_TEST_SUITE_P(
     Doors, OrvelPlayerLeasedWrites,
     ::testing::Values(LeasedWriteRow{"SaveOverTheDocumentAnotherProgramReads", LeasedWriteDoor::Save,
-                                     WrittenFile::Document, false, true, true},
+                                     WrittenFile::Document, false, true, true, false},
                       LeasedWriteRow{"SaveOverTheDocumentWithTwoNamesAnotherProgramReads", LeasedWriteDoor::Save,
-                                     WrittenFile::Document, true, true, false},
+                                     WrittenFile::Document, true, true, false, false},
                       LeasedWriteRow{"SaveAsOverAFileWithTwoNamesAnotherProgramReads", LeasedWriteDoor::SaveAs,
-                                     WrittenFile::Other, true, true, false},
+                                     WrittenFile::Other, true, true, false, false},
                       LeasedWriteRow{"BounceOverTheSoundItPlaysWithTwoNames", LeasedWriteDoor::Bounce,
-                                     WrittenFile::Sound, true, false, true},
+                                     WrittenFile::Sound, true, false, true, true},
                       LeasedWriteRow{"BounceOverTheSoundItPlaysWithTwoNamesAnotherProgramReads",
-                                     LeasedWriteDoor::Bounce, WrittenFile::Sound, true, true, false}),
+                                     LeasedWriteDoor::Bounce, WrittenFile::Sound, true, true, false, true}),
     [](::testing::TestParamInfo<LeasedWriteRow> const& info) { return std::string(info.param.name); });
 
 }  // namespace
