@@ -47,6 +47,15 @@ JCWorkProgressWindow::JCWorkProgressWindow(juce::String const& message) : mMessa
                juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+std::unique_ptr<AKWorkProgressListener> JCWorkProgressWindow::NewForWait(char const* fileName)
+{
+    juce::MessageManager* const messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || !messages->isThisTheMessageThread())
+        return nullptr;
+    return std::make_unique<JCWorkProgressWindow>(JCLocalised("Waiting for another program to let go of") + " \"" +
+                                                  juce::String::fromUTF8(fileName) + "\"...");
+}
+
 JCWorkProgressWindow::~JCWorkProgressWindow()
 {
     if (mWindow != nullptr && mWindow->isCurrentlyModal(false))

@@ -1,7 +1,8 @@
 #pragma once
 
-// The progress of long work on the message thread (a document's open), told
-// through AKWorkProgress: once the work has run half a second, a window in
+// The progress of long work on the message thread (a document's open, the
+// file layer's wait for another program to let a file go), told through
+// AKWorkProgress: once the work has run half a second, a window in
 // the alerts' style shows what runs, a bar of how far it has come and a
 // "Cancel" button (Escape presses it), modal to the program's windows. At
 // each step told, the program's windows are kept live by running the
@@ -69,6 +70,11 @@ public:
     JCWorkProgressWindow& operator=(JCWorkProgressWindow const&) = delete;
 
     bool OnWorkProgress(double fraction) override;
+
+    // The wait of the file layer for another program to let a file go
+    // (AKWorkProgressNewWait): shown as long work on the message thread,
+    // nothing elsewhere.
+    static std::unique_ptr<AKWorkProgressListener> NewForWait(char const* fileName);
 
 private:
     void Show();

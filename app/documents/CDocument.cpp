@@ -214,6 +214,9 @@ juce::String SaveFailureReason(AKFilePath const& path)
     // then that is why, and closing other programs or sounds mends it.
     if (reason == EMFILE || reason == ENFILE)
         return JCLocalised("the system refuses to open more files") + " (" + AKGetErrnoWords(reason) + ")";
+    // A reader's lease not given back within the file layer's wait.
+    if (char const* const held = AKFileHeldByReaderText(reason))
+        return JCLocalised(held);
     if (reason != 0)
         return juce::String(AKGetErrnoWords(reason)) + " (" +
                juce::String(AKGetErrnoText(reason)).upToFirstOccurrenceOf(":", false, false) + ")";

@@ -6,6 +6,7 @@
 #include "app/devices/CAudioDeviceMgr.h"
 #include "app/devices/CAudioOutputNotice.h"
 #include "app/devices/CJackConnection.h"
+#include "app/dialogs/JCWorkProgressWindow.h"
 #include "app/documents/CDocument.h"
 #include "app/glview/JCNativeViewDrag.h"
 #include "app/menus/CCommonMenuBar.h"
@@ -42,6 +43,7 @@
 #include "foundation/files/AKSettingsWrites.h"
 #include "foundation/system/AKEndRequests.h"
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "graphics/images/AGGraphicsMgr.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 
@@ -174,6 +176,8 @@ void CApplication::initialise(juce::String const& commandLine)
     QVMidiGandler::sShared.SetMidiViewNotifier(&CDocument::ForwardMidiViewNotice, nullptr);
 
     QVGandler::sShared.SetQVLibExtendedFunctions(new CGandlerLibext());
+    // A write that waits for another program to let its file go shows it.
+    AKWorkProgressSetWaitMaker(&JCWorkProgressWindow::NewForWait);
     QVPluginMgr::sShared.SetQVLibExtendedFunctions(new CPluginMgrLibext());
     // A plug-in window reveals its player in the document's view and opens
     // the plug-in presets dialog through the shell.

@@ -1,8 +1,10 @@
 #include "engine/bounce/QVBouncer.h"
 
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/system/AKSys.h"
+#include "foundation/system/AKUserNotices.h"
 #include "tree/AKTree.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/selection/AKTreeSel.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -416,8 +419,17 @@ int QVBouncer::BouncerWriteEnd()
         return LowFail(error);
     if (mRecorder->GetDroppedBlockCount() > 0 || mRecorder->GetRefusedBlockCount() > 0)
         return LowFail(AKLogError(kQVErrorBouncerInternalError, "Bounce <%s>: blocks were lost", mName.c_str()));
-    if (int const status = mReplacement.Commit(); status != 0)
+    AKFileForgetLastSaveFailure();
+    if (int const status = mReplacement.Commit(); status != 0) {
+        // Written on an idle pass, long after the person asked: told apart.
+        int const reason = AKFileGetLastSaveFailureReason();
+        char const* const held = AKFileHeldByReaderText(reason);
+        std::string text = std::string("The bounce could not be written to \"") + mFilePath.c_str() + "\": ";
+        text += held != nullptr ? std::string(held) + ". The file there is left as it was."
+                                : std::string(reason != 0 ? AKGetErrnoWords(reason) : "it failed") + ".";
+        AKUserNotices::sShared.Add(AKString(text.c_str()));
         return LowFail(status);
+    }
     mState = kQVBouncerStateCompleted;
     mElapsedTime = Now() - mStartTime;
     LowCloseRecorder();

@@ -1,10 +1,14 @@
 #include "foundation/files/AKFileKinds.h"
 
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKWorkProgressListener.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,14 +90,68 @@ int AKFileOpenRegularForRead(AKFilePath const& path, int* descriptor, char const
     return 0;
 }
 
-int AKFileOpenAtPastLeaseBreak(int folder, char const* path, int flags, mode_t mode)
+namespace {
+
+long long MonotonicMilliSec()
 {
-    constexpr int kTries = 5000;
-    for (int tried = 0;; ++tried) {
-        int const fd = ::openat(folder, path, flags, mode);
-        if (fd != -1 || errno != EWOULDBLOCK || tried == kTries)
-            return fd;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The tries after the first open met a lease break; errno says why the last
+// one failed.
+int OpenWhileTheLeaseBreaks(int folder, char const* path, int flags, mode_t mode)
+{
+    long long const until = MonotonicMilliSec() + kAKLeaseBreakWaitMilliSec;
+    for (;;) {
         struct timespec const pause = {0, 1000000};
         ::nanosleep(&pause, nullptr);
+        int const fd = ::openat(folder, path, flags, mode);
+        if (fd != -1 || errno != EWOULDBLOCK)
+            return fd;
+        if (MonotonicMilliSec() >= until) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        if (!AKWorkProgressTell(-1.0)) {
+            errno = ECANCELED;
+            return -1;
+        }
     }
+}
+
+}  // namespace
+
+int AKFileOpenAtPastLeaseBreak(int folder, char const* path, int flags, mode_t mode)
+{
+    int fd = ::openat(folder, path, flags, mode);
+    if (fd != -1 || errno != EWOULDBLOCK)
+        return fd;
+    int reason = 0;
+    {
+        std::unique_ptr<AKWorkProgressListener> shown;
+        if (!AKWorkProgressIsListened()) {
+            char const* const slash = std::strrchr(path, '/');
+            shown = AKWorkProgressNewWait(slash != nullptr ? slash + 1 : path);
+        }
+        std::optional<AKWorkProgressScope> scope;
+        if (shown != nullptr)
+            scope.emplace(shown.get());
+        fd = OpenWhileTheLeaseBreaks(folder, path, flags, mode);
+        reason = errno;
+    }
+    // The listener's window may have set errno as it went.
+    errno = reason;
+    return fd;
+}
+
+char const* AKFileHeldByReaderText(int reason)
+{
+    static_assert(kAKLeaseBreakWaitMilliSec == 5000, "the words name the wait");
+    if (reason == EWOULDBLOCK)
+        return "another program holds the file open and did not let it go within 5 s (EWOULDBLOCK)";
+    if (reason == ECANCELED)
+        return "another program holds the file open and did not let it go (the wait was cancelled)";
+    return nullptr;
 }

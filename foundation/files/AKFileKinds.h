@@ -36,13 +36,33 @@ int AKFileOpenRegularForRead(AKFilePath const& path, int* descriptor, char const
 // or errno as above.
 int AKFileLookRegular(AKFilePath const& path, char const** kind);
 
+// How long an open for writing waits for a reader's lease to be given back.
+constexpr int kAKLeaseBreakWaitMilliSec = 5000;
+
 // openat(2) without blocking (the caller gives O_NONBLOCK) that waits out a
 // lease break. A file leased by a reader (this program's file watch leases
 // the files of its playing sounds, other programs may lease theirs) is
 // opened for writing only once the reader gave the lease back: the system
 // asks it to at the first open, which fails at once with EWOULDBLOCK under
-// O_NONBLOCK. The open is tried again every millisecond for up to five
-// seconds (a reader answers within moments; the system takes a lease back
-// after /proc/sys/fs/lease-break-time); EWOULDBLOCK after that. Every open
-// of the file layer that may write an existing file passes here.
+// O_NONBLOCK. Every open of the file layer that may write an existing file
+// passes here. (A save's rename over a file breaks no lease: the reader
+// keeps the file it opened. A file with several names is written in place.)
+//
+// Who may wait, and for how long: any thread but an audio block's (which
+// never opens a file), at most kAKLeaseBreakWaitMilliSec, the open tried
+// again every millisecond. The program's own watch answers within moments;
+// another program may never answer, and the system would hold the writer
+// until /proc/sys/fs/lease-break-time (45 s by default), so the wait ends
+// first: -1, errno EWOULDBLOCK, which the alerts name as another program
+// holding the file. On the message thread the wait is long work shown as
+// such: within a listener's scope it tells that listener (its Cancel ends
+// the wait: -1, errno ECANCELED); without one it asks the host for a
+// listener of its own (AKWorkProgressNewWait, naming the file), so that the
+// windows stay live and the wait shows after half a second. An open that
+// needs no wait costs one system call.
 int AKFileOpenAtPastLeaseBreak(int folder, char const* path, int flags, mode_t mode = 0);
+
+// What a person reads of a write's failure when a reader held the file: the
+// errno of AKFileOpenAtPastLeaseBreak (EWOULDBLOCK, ECANCELED) in words;
+// null for any other reason.
+char const* AKFileHeldByReaderText(int reason);

@@ -1,5 +1,7 @@
 #include "foundation/system/AKWorkProgressListener.h"
 
+#include <atomic>
+
 namespace {
 
 thread_local AKWorkProgressListener* tListener = nullptr;
@@ -7,6 +9,8 @@ thread_local bool tCancelled = false;
 // The current part's span of the whole work.
 thread_local double tFrom = 0.0;
 thread_local double tTo = 1.0;
+// Read by any thread that waits; written once at start.
+std::atomic<AKWorkProgressWaitMaker> sWaitMaker{nullptr};
 
 }  // namespace
 
@@ -71,4 +75,12 @@ bool AKWorkProgressTellStep(unsigned long long step, unsigned long long total, u
     if (every > 1 && step % every != 0)
         return true;
     return AKWorkProgressTell(total > 0 ? static_cast<double>(step) / static_cast<double>(total) : -1.0);
+}
+
+void AKWorkProgressSetWaitMaker(AKWorkProgressWaitMaker maker) { sWaitMaker.store(maker); }
+
+std::unique_ptr<AKWorkProgressListener> AKWorkProgressNewWait(char const* fileName)
+{
+    AKWorkProgressWaitMaker const maker = sWaitMaker.load();
+    return maker != nullptr ? maker(fileName) : nullptr;
 }

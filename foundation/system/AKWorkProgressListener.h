@@ -13,6 +13,13 @@
 // a document's open. A cancel is remembered until the listener's scope ends:
 // every later call says to stop, and the work returns kAKErrorCancelled.
 // Main thread only (the listener is the thread's own).
+//
+// A wait of unknown length outside any such work (the file layer waiting for
+// another program to let a file go) asks the host for a listener of its own
+// (AKWorkProgressNewWait): the application's shows the wait like long work,
+// on its message thread only.
+
+#include <memory>
 
 class AKWorkProgressListener
 {
@@ -65,3 +72,12 @@ bool AKWorkProgressTell(double fraction);
 // A counted step of `total`: tells only every `every` steps, so that work
 // of hundreds of thousands of small steps may call it at each.
 bool AKWorkProgressTellStep(unsigned long long step, unsigned long long total, unsigned int every);
+
+// The host's maker of a wait's listener: `fileName` names what is waited
+// for; null where nothing is to show (another thread, no display).
+// Installed once at start, before any wait, and never changed after.
+using AKWorkProgressWaitMaker = std::unique_ptr<AKWorkProgressListener> (*)(char const* fileName);
+void AKWorkProgressSetWaitMaker(AKWorkProgressWaitMaker maker);
+// A listener for a wait on this thread, null without a maker or when the
+// host shows nothing here.
+std::unique_ptr<AKWorkProgressListener> AKWorkProgressNewWait(char const* fileName);

@@ -48,14 +48,14 @@ protected:
     // The fixture document: the sequence "Strings" of one track playing one
     // second of a stereo sine, with a player. The view shows the layer at
     // half size around the sequence's slate, which is seen whole beside the
-    // inspector.
-    std::filesystem::path SaveFixtureDocument()
+    // inspector. A test that plays it longer gives both lengths.
+    std::filesystem::path SaveFixtureDocument(double soundSeconds = 2.0, double sequenceSeconds = 1.0)
     {
         mMix = std::make_unique<MixDocument>();
-        QVProvider* const sound = WriteSound("Strings.wav", 2.0);
+        QVProvider* const sound = WriteSound("Strings.wav", soundSeconds);
         EXPECT_NE(sound, nullptr);
         if (sound != nullptr) {
-            QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
+            QVObjectSequence* const sequence = mMix->AddSequence(sound, sequenceSeconds, nullptr);
             sequence->akmSetName(AKString("Strings"), false);
             ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
         }
