@@ -27,7 +27,7 @@ packages=(
   jackd2 libjack-jackd2-dev jack-capture
   # The program's end-to-end tests type keys into its windows, some under a
   # window manager that raises and focuses them as a desktop does.
-  xdotool openbox
+  xdotool libxdo-dev openbox
 )
 
 sudo=""
