@@ -607,13 +607,6 @@ protected:
         std::string failure;
         ASSERT_TRUE(RunXDo(commands, &failure)) << "xdotool " << commands << ": " << failure;
     }
-    // Sends one OSC message to the program's port: the address "/quorvex",
-    // then oscsend's words (types, then values; see OscSendSocket).
-    bool SendOsc(std::string const& arguments, std::string* failure) const
-    {
-        return OscSendSocket::Shared().Send(mOscReceivePort, "/quorvex", arguments, failure);
-    }
-
     // The same, for a caller that handles a failure itself: whether all ran.
     bool RunXDo(std::string const& commands, std::string* failure)
     {
@@ -628,6 +621,13 @@ protected:
             mXDoServer = mXServer.Pid();
         }
         return mXDo->Run(commands, failure);
+    }
+
+    // Sends one OSC message to the program's port: the address "/quorvex",
+    // then oscsend's words (types, then values; see OscSendSocket).
+    bool SendOsc(std::string const& arguments, std::string* failure) const
+    {
+        return OscSendSocket::Shared().Send(mOscReceivePort, "/quorvex", arguments, failure);
     }
 
     // Types keys into the document window (or another), as xdotool names

@@ -1,5 +1,6 @@
 // The OSC messages the end-to-end tests send in oscsend's words: laid out
-// as OSC 1.0 lays them out, refused where oscsend refuses them, and received
+// as OSC 1.0 lays them out (the bytes below are those oscsend itself sends
+// for the same words), refused where oscsend refuses them, and received
 // whole by a UDP socket on this machine.
 
 #include "tests/support/OscSendSocket.h"
