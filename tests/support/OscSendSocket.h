@@ -94,20 +94,12 @@ public:
             case 'h':
                 AppendBigEndian(static_cast<std::uint64_t>(std::strtoll(word.c_str(), &end, 10)), 8, packet);
                 break;
-            case 'f': {
-                float const value = std::strtof(word.c_str(), &end);
-                std::uint32_t bits = 0;
-                std::memcpy(&bits, &value, sizeof bits);
-                AppendBigEndian(bits, 4, packet);
+            case 'f':
+                AppendBits<std::uint32_t>(std::strtof(word.c_str(), &end), packet);
                 break;
-            }
-            case 'd': {
-                double const value = std::strtod(word.c_str(), &end);
-                std::uint64_t bits = 0;
-                std::memcpy(&bits, &value, sizeof bits);
-                AppendBigEndian(bits, 8, packet);
+            case 'd':
+                AppendBits<std::uint64_t>(std::strtod(word.c_str(), &end), packet);
                 break;
-            }
             case 's':
             case 'S':
                 AppendString(word, packet);
@@ -148,6 +140,16 @@ private:
     {
         for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
             packet->push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+
+    // A float or a double as its IEEE 754 bits.
+    template <class Bits, class Real>
+    static void AppendBits(Real value, std::vector<char>* packet)
+    {
+        static_assert(sizeof(Bits) == sizeof(Real), "the bits of the value");
+        Bits bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        AppendBigEndian(bits, static_cast<int>(sizeof bits), packet);
     }
 
     int mSocket = -1;
