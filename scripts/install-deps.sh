@@ -26,9 +26,9 @@ packages=(
   # The audio devices are tested on a JACK server with its dummy back end.
   jackd2 libjack-jackd2-dev jack-capture
   # The program's end-to-end tests type keys into its windows through libxdo
-  # (the library of the xdotool command), some under a window manager that
-  # raises and focuses them as a desktop does.
-  libxdo-dev openbox
+  # (the library of the xdotool command, which the benchmark scripts run),
+  # some under a window manager that raises and focuses them as a desktop does.
+  xdotool libxdo-dev openbox
 )
 
 sudo=""
