@@ -25,9 +25,10 @@ packages=(
   xauth x42-plugins lsp-plugins-vst
   # The audio devices are tested on a JACK server with its dummy back end.
   jackd2 libjack-jackd2-dev jack-capture
-  # The program's end-to-end tests type keys into its windows, some under a
-  # window manager that raises and focuses them as a desktop does.
-  xdotool openbox
+  # The program's end-to-end tests type keys into its windows through libxdo
+  # (the library of the xdotool command, which the benchmark scripts run),
+  # some under a window manager that raises and focuses them as a desktop does.
+  xdotool libxdo-dev openbox
 )
 
 sudo=""

@@ -41,7 +41,7 @@ protected:
 
 TEST_F(OrvelPlayerChangedSound, ASoundCutAndRewrittenWhilePlayingIsToldOnceAndThePlayerGoesOn)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"})
+    for (char const* tool : {"jackd", "jack_lsp", "oscdump"})
         ASSERT_TRUE(ProgramHarness::HasCommand(tool)) << tool << " is not installed";
     SaveLongDocument(300.0);
     std::string const sound = (mFolder / "Long.wav").string();

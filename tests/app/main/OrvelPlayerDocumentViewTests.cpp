@@ -522,9 +522,9 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
     // Drag the frame by (+100, +40) pixels in a few steps. The hand holds
     // still on the spot once the view shows the slate there, so the release
     // carries no speed that would throw the slate further. The press and its
-    // moves go in one xdotool run, as one stroke: separate runs, each a new
-    // process, can leave a pause after the press on a loaded machine that is
-    // long enough to make it a hold. (The drags below do the same.)
+    // moves go in one text of commands, as one stroke: separate ones can
+    // leave a pause after the press on a loaded machine that is long enough
+    // to make it a hold. (The drags below do the same.)
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
     std::string moves;
     for (int step = 1; step <= 4; ++step)
@@ -874,10 +874,8 @@ TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
 
 TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOscOnADoubleClickAsStopAllPlayersDoes)
 {
-    for (char const* tool : {"oscsend", "oscdump"}) {
-        if (!ProgramHarness::HasCommand(tool))
-            ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
-    }
+    if (!ProgramHarness::HasCommand("oscdump"))
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "oscdump is not installed";
     // Long enough to play through the clicks.
     fs::path const document = SaveFixtureDocument(30.0);
     ASSERT_TRUE(fs::is_regular_file(document));
@@ -891,8 +889,8 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
     ProgramProcess dump;
     ASSERT_TRUE(dump.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)}, {}, replies));
     auto const osc = [&](std::string const& arguments) {
-        std::string const command = "oscsend localhost " + std::to_string(mOscReceivePort) + " /quorvex " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::string failure;
+        ASSERT_TRUE(SendOsc(arguments, &failure)) << arguments << ": " << failure;
     };
     // The player's play flag, asked for and read from the last reply.
     auto const playing = [&](int* flag) {
@@ -1091,8 +1089,8 @@ std::vector<uint32_t> Region(XWindowPixels const& shot, ScreenRect const& r)
 
 TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnotherStopsIt)
 {
-    if (!ProgramHarness::HasCommand("oscsend") || !ProgramHarness::HasCommand("oscdump"))
-        ORVEL_SKIP_FOR_ENVIRONMENT() << "oscsend or oscdump is not installed";
+    if (!ProgramHarness::HasCommand("oscdump"))
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "oscdump is not installed";
     // A sequence over a 10 s sound with one single player attached.
     mMix = std::make_unique<MixDocument>();
     QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 10.0);
@@ -1136,9 +1134,8 @@ TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnothe
     // the next request is then answered on its own).
     auto const dumpPlayer = [&](std::map<std::string, double>* values) {
         std::size_t const known = replies().size();
-        std::string const ask =
-            "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex ssss player :Seq:1 dump values";
-        if (std::system(ask.c_str()) != 0)
+        std::string failure;
+        if (!SendOsc("ssss player :Seq:1 dump values", &failure))
             return false;
         std::vector<std::string> lines;
         if (!WaitFor(

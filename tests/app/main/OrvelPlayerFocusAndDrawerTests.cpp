@@ -432,9 +432,8 @@ TEST_F(OrvelPlayerFocusAndDrawers, TypingInAFieldSurvivesAChangeOfThePlayerOverO
     // The multi-player by the node ID its Object rubric shows.
     long const id = std::lround(std::atof(FieldText("ID").c_str()));
     ASSERT_GT(id, 0) << "no ID in the Object rubric: \"" << FieldText("ID") << "\"";
-    std::string const command = "oscsend localhost " + std::to_string(mOscReceivePort) + " /quorvex sisf player " +
-                                std::to_string(id) + " speed 1.5";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string failure;
+    ASSERT_TRUE(SendOsc("sisf player " + std::to_string(id) + " speed 1.5", &failure)) << failure;
     ASSERT_TRUE(WaitNudging([&] { return FieldText("Speed").rfind("1.5", 0) == 0; }, 30s))
         << "the inspector does not show the speed sent over OSC: \"" << FieldText("Speed") << "\"\n"
         << ProgramHarness::Tail(mOutput);

@@ -306,8 +306,8 @@ TEST_F(OrvelPlayerInspector, ATimeTypedWhileThePlayerPlaysIsTheTimeItJumpsTo)
     ASSERT_GT(id, 0) << "no ID in the Object rubric: \"" << FieldText("ID") << "\"";
     for (std::string const& arguments :
          {"sisf player " + std::to_string(id) + " time 100", "sisi player " + std::to_string(id) + " play 1"}) {
-        std::string const command = "oscsend localhost " + std::to_string(mOscReceivePort) + " /quorvex " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::string failure;
+        ASSERT_TRUE(SendOsc(arguments, &failure)) << arguments << ": " << failure;
     }
     ASSERT_TRUE(WaitNudging([&] { return SecondsOf(FieldText("Time (sec)")) > 100.0; }, 30s))
         << "the time field does not follow the playing player: \"" << FieldText("Time (sec)") << "\"\n"

@@ -128,8 +128,6 @@ class OrvelPlayerJackServerKilled : public OrvelPlayerJackQuitSession
 TEST_P(OrvelPlayerJackQuit, TheServersOtherProgramsPlayOnAndItEndsPromptly)
 {
     DoorCase const door = GetParam();
-    if (!ProgramHarness::HasCommand("oscsend"))
-        ORVEL_SKIP_FOR_ENVIRONMENT() << "oscsend is not installed";
     if (!ProgramHarness::HasCommand("jackd"))
         ORVEL_SKIP_FOR_ENVIRONMENT() << "jackd is not installed";
     fs::path const scripts = mHome / ".local/share/Orvel-Player/ScriptsInMenu";
@@ -149,9 +147,8 @@ TEST_P(OrvelPlayerJackQuit, TheServersOtherProgramsPlayOnAndItEndsPromptly)
         [&] { return mProgram.Output().find("# PROVIDERS: Has finished to load some sounds") != std::string::npos; },
         30s, 100ms))
         << ProgramHarness::Tail(mOutput);
-    std::string const play =
-        "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex sssi player :Seq:1 play 1";
-    ASSERT_EQ(std::system(play.c_str()), 0) << play;
+    std::string failure;
+    ASSERT_TRUE(SendOsc("sssi player :Seq:1 play 1", &failure)) << failure;
     ASSERT_TRUE(ProgramHarness::WaitFor([&] { return mCounter.SoundingCycles() > 10; }, 30s))
         << "the other client hears nothing of the program (" << mCounter.Cycles() << " cycles)\n"
         << ProgramHarness::Tail(mOutput);
@@ -215,9 +212,8 @@ TEST_F(OrvelPlayerJackServerKilled, WhileItPlaysTheProgramGoesOnAndQuitsWhenAske
     if (IsSkipped() || HasFatalFailure())
         return;
     EXPECT_TRUE(CatchesSignal(mProgram.Pid(), SIGPIPE)) << "a broken pipe would end the program";
-    std::string const play =
-        "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex sssi player :Seq:1 play 1";
-    ASSERT_EQ(std::system(play.c_str()), 0) << play;
+    std::string failure;
+    ASSERT_TRUE(SendOsc("sssi player :Seq:1 play 1", &failure)) << failure;
     ASSERT_EQ(kill(mJackPid, SIGKILL), 0);
     ASSERT_TRUE(ProgramHarness::WaitFor(
         [&] { return mProgram.Output().find("# AUDIO: No sound output: the device") != std::string::npos; }, 60s,

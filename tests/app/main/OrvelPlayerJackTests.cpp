@@ -2,18 +2,21 @@
 // the built Orvel-Player under an X server of the test's own, with HOME in a
 // temporary folder whose preferences name the JACK device "system" and an
 // OSC port, opens a saved document (a player over a known sound) from the
-// command line; an oscsend message starts its player while jack_capture
+// command line; an OSC message starts its player while jack_capture
 // records the program's two outputs, and the recording equals the engine's
 // offline bounce of the same sequence. Skipped, with the reason, where
-// jackd, jack_capture or oscsend cannot run.
+// jackd or jack_capture cannot run.
 
 #include "tests/support/EnvironmentSkip.h"
 #include "engine/documents/QVDocument.h"
 #include "tests/app/support/BounceComparison.h"
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/XDoDriver.h"
+#include "tests/app/support/XWindowGrab.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/support/OscSendSocket.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/UdpPortLease.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -99,7 +102,7 @@ class OrvelPlayerOnJack : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "Xvfb"}) {
+        for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "Xvfb"}) {
             if (!ProgramHarness::HasCommand(tool))
                 ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
         }
@@ -141,10 +144,13 @@ protected:
     {
         if (!mProgram.IsRunning())
             return;
-        if (!mXServer.Display().empty())
-            std::system(("DISPLAY=" + mXServer.Display() +
-                         " xdotool search --name '^Concert$' key --clearmodifiers ctrl+q >/dev/null 2>&1")
-                            .c_str());
+        if (!mXServer.Display().empty()) {
+            XDisplayConnection connection(mXServer.Display());
+            std::string failure;
+            if (connection.IsOpen())
+                (void)XDoDriver(connection.Get())
+                    .Run("search --name '^Concert$' key --clearmodifiers ctrl+q", &failure);
+        }
         int status = -1;
         if (!mProgram.WaitForExit(30s, &status))
             mProgram.Kill();
@@ -215,8 +221,9 @@ protected:
             30s);
         ASSERT_TRUE(connected) << "jack_capture did not connect: " << Tail((mFolder / "capture.log").string());
 
-        std::string const play = "oscsend localhost " + std::to_string(oscPort) + " /quorvex sssi player :Seq:1 play 1";
-        ASSERT_EQ(std::system(play.c_str()), 0) << play;
+        std::string failure;
+        ASSERT_TRUE(OscSendSocket::Shared().Send(oscPort, "/quorvex", "sssi player :Seq:1 play 1", &failure))
+            << failure;
         int status = -1;
         ASSERT_TRUE(
             recorder.WaitForExit(std::chrono::milliseconds(static_cast<int>(kCaptureSeconds * 1000) + 30000), &status))

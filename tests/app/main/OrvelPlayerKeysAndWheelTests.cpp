@@ -150,9 +150,8 @@ protected:
             return lines;
         };
         std::size_t const known = replies().size();
-        std::string const ask = "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) +
-                                " /quorvex ssss player :" + name + ":1 dump values >/dev/null 2>&1";
-        if (std::system(ask.c_str()) != 0)
+        std::string failure;
+        if (!SendOsc("ssss player :" + name + ":1 dump values", &failure))
             return false;
         std::vector<std::string> lines;
         if (!ProgramHarness::WaitFor(
@@ -564,8 +563,7 @@ TEST_F(OrvelPlayerKeysAndWheel, APathTypedIntoTheLoadSoundsBrowserLoadsThatSound
 
 TEST_F(OrvelPlayerKeysAndWheel, ALetterPressedAloneStartsTheSequencesOfThatStarterKey)
 {
-    for (char const* tool : {"oscsend", "oscdump"})
-        ASSERT_TRUE(ProgramHarness::HasCommand(tool)) << tool << " is not installed";
+    ASSERT_TRUE(ProgramHarness::HasCommand("oscdump")) << "oscdump is not installed";
     ASSERT_NO_FATAL_FAILURE(SaveDocumentWithStarters());
     mPreferences.oscSendEnabled = true;
     Launch(mDocument, kTitle);
@@ -627,8 +625,7 @@ TEST_F(OrvelPlayerKeysAndWheel, ALetterPressedAloneStartsTheSequencesOfThatStart
 // Repeat" on R starts, and a press then takes it back while it plays on.
 TEST_F(OrvelPlayerKeysAndWheel, StarterKeysOfSequencesGoBackWhereTheyStarted)
 {
-    for (char const* tool : {"oscsend", "oscdump"})
-        ASSERT_TRUE(ProgramHarness::HasCommand(tool)) << tool << " is not installed";
+    ASSERT_TRUE(ProgramHarness::HasCommand("oscdump")) << "oscdump is not installed";
     ASSERT_NO_FATAL_FAILURE(
         SaveDocumentWithStarters({Starter{"Tutti", 'T', kQVStarterBehaviorToggleAndBack, kLayerCentre + 150.0},
                                   Starter{"Pedal", 'P', kQVStarterBehaviorPushAndBack, kLayerCentre - 150.0},

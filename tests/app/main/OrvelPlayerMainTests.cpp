@@ -1,11 +1,12 @@
 // The program as a person uses it: the built Orvel-Player under an X server
-// of the test's own, with HOME in a temporary folder; keys typed with
-// xdotool, windows read back as pixels, results read from the files the
+// of the test's own, with HOME in a temporary folder; keys typed in
+// xdotool's words (XDoDriver), windows read back as pixels, results read from the files the
 // program saves. Every check waits for the state it looks at: pixels are
 // grabbed until they show it, within a bound that only limits a failure.
 
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/XDoDriver.h"
 #include "tests/app/support/XPointerNudge.h"
 #include "tests/app/support/XWindowGrab.h"
 #include "tests/app/support/XvfbServer.h"
@@ -112,12 +113,28 @@ protected:
         return false;
     }
 
+    // Runs xdotool commands on the test's X server, from the test's own
+    // process (see XDoDriver); whether all ran, and else why in *failure.
+    bool RunXDo(std::string const& commands, std::string* failure)
+    {
+        if (mDisplay == nullptr) {
+            *failure = "no connection to the test's X server";
+            return false;
+        }
+        if (mXDo == nullptr || mXDo->Connection() != mDisplay->Get())
+            mXDo = std::make_unique<XDoDriver>(mDisplay->Get());
+        return mXDo->Run(commands, failure);
+    }
+    void XDoTool(std::string const& commands)
+    {
+        std::string failure;
+        ASSERT_TRUE(RunXDo(commands, &failure)) << "xdotool " << commands << ": " << failure;
+    }
+
     // Types keys into the window, as xdotool names them ("ctrl+q").
     void TypeKeys(Window window, std::string const& keys)
     {
-        std::string const command = "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " +
-                                    std::to_string(window) + " key --clearmodifiers " + keys;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        XDoTool("windowfocus --sync " + std::to_string(window) + " key --clearmodifiers " + keys);
     }
 
     // Saves a grab where ORVEL_TEST_SNAPSHOTS says, to look at.
@@ -131,24 +148,19 @@ protected:
     // Clicks at a point of the screen.
     void ClickAt(int x, int y)
     {
-        std::string const command = "DISPLAY=" + mServer.Display() + " xdotool mousemove --sync " + std::to_string(x) +
-                                    " " + std::to_string(y) + " click 1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
 
     // Types text into the window, one key after the other, once the window
     // holds the keyboard focus.
     void TypeText(Window window, std::string const& text)
     {
-        std::string const focus =
-            "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " + std::to_string(window);
-        ASSERT_EQ(std::system(focus.c_str()), 0) << focus;
+        ASSERT_NO_FATAL_FAILURE(XDoTool("windowfocus --sync " + std::to_string(window)));
         std::string const title = mDisplay->TitleOf(window);
         ASSERT_TRUE(WaitUntil([&] { return mDisplay->FocusedWindowTitle() == title; }, 30s))
             << "the window \"" << title << "\" does not take the keyboard focus in 30 s (the focus is on \""
             << mDisplay->FocusedWindowTitle() << "\")";
-        std::string const type = "DISPLAY=" + mServer.Display() + " xdotool type --delay 60 '" + text + "'";
-        ASSERT_EQ(std::system(type.c_str()), 0) << type;
+        XDoTool("type --delay 60 '" + text + "'");
     }
 
     // Polls until the condition holds or the limit passes; whether it held.
@@ -186,9 +198,9 @@ protected:
         int status = -1;
         bool ended = false;
         for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-            std::string const command = "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " +
-                                        std::to_string(mMainWindow) + " key --clearmodifiers ctrl+q";
-            (void)std::system(command.c_str());
+            std::string failure;
+            (void)RunXDo("windowfocus --sync " + std::to_string(mMainWindow) + " key --clearmodifiers ctrl+q",
+                         &failure);
             ended = mProgram.WaitForExit(15s, &status);
         }
         EXPECT_TRUE(ended) << "still running after Ctrl+Q, typed three times" << mProgram.DescribeStillRunning();
@@ -233,6 +245,7 @@ protected:
     XvfbServer mServer;
     ProgramProcess mProgram;
     std::unique_ptr<XDisplayConnection> mDisplay;
+    std::unique_ptr<XDoDriver> mXDo;  // over mDisplay
     Window mMainWindow = 0;
 };
 
@@ -303,6 +316,7 @@ TEST_F(OrvelPlayerProgram, AQuitByTheKeysOrByAnInterruptEndsCleanlyWithADocument
         EXPECT_TRUE(fs::is_regular_file(SettingsFolder() / "Orvel-Player-Prefs.plist"));
         EXPECT_TRUE(fs::is_regular_file(SettingsFolder() / "Orvel-Player-Caches.xml"));
         EXPECT_TRUE(fs::is_regular_file(SettingsFolder() / "Orvel-Player-CustomModels.plist"));
+        mXDo.reset();
         mDisplay.reset();
     }
 }
@@ -481,9 +495,9 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
         std::vector<Window> const shown = mDisplay->FindWindows(kTitle);
         if (!shown.empty()) {
-            std::string const command = "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " +
-                                        std::to_string(shown.front()) + " key --clearmodifiers Return";
-            (void)std::system(command.c_str());
+            std::string failure;
+            (void)RunXDo("windowfocus --sync " + std::to_string(shown.front()) + " key --clearmodifiers Return",
+                         &failure);
         }
         ended = mProgram.WaitForExit(20s, &status);
     }

@@ -261,7 +261,7 @@ protected:
 
 TEST_F(OrvelPlayerPlayerDrop, APlayerDroppedOnATrackOfAnotherSequenceGoesThereWhole)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "oscdump"}) {
+    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }

@@ -148,7 +148,7 @@ protected:
 
 TEST_F(OrvelPlayerRulebarLabels, FollowedPlaybackShowsEachLabelOnceBesideItsTick)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "oscsend"})
+    for (char const* tool : {"jackd", "jack_lsp"})
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     mPreferences.followOnlyWhenPlay = true;
@@ -195,9 +195,8 @@ TEST_F(OrvelPlayerRulebarLabels, FollowedPlaybackShowsEachLabelOnceBesideItsTick
     std::string const stopped =
         RulebarFaults(ReadRulebar(first, rulebar.rect.width, rulebar.rect.height), rulebar.rect.width);
     ASSERT_TRUE(stopped.empty()) << "the stopped page reads wrong: " << stopped;
-    std::string const play =
-        "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex sssi player :Strings:1 play 1";
-    ASSERT_EQ(std::system(play.c_str()), 0) << play;
+    std::string failure;
+    ASSERT_TRUE(SendOsc("sssi player :Strings:1 play 1", &failure)) << failure;
     ASSERT_TRUE(WaitForRegionChange(rulebar.rect, first)) << "the followed page does not move";
 
     // Grabs until the player stops at the sound's end and the page stands

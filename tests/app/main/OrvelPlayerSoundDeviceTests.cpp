@@ -96,9 +96,8 @@ protected:
 
     void Osc(std::string const& arguments) const
     {
-        std::string const command =
-            "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex " + arguments + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::string failure;
+        EXPECT_TRUE(SendOsc(arguments, &failure)) << arguments << ": " << failure;
     }
 
     // The player's time, from a dump reply that came after asking; false
@@ -293,7 +292,7 @@ TEST_F(OrvelPlayerSoundDevice, TheNoticeOfALongDeviceNameIsWholeOnTheScreenWithI
 
 TEST_F(OrvelPlayerSoundDevice, AJackServerThatEndsWhilePlayingIsToldAndOpenedAgainWhenItComesBack)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"}) {
+    for (char const* tool : {"jackd", "jack_lsp", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }
@@ -344,7 +343,7 @@ TEST_F(OrvelPlayerSoundDevice, AJackServerThatEndsWhilePlayingIsToldAndOpenedAga
 // the output check. The program takes it then, without a restart.
 TEST_F(OrvelPlayerSoundDevice, AJackServerThatDoesNotAnswerHoldsNothingUpAndItsDeviceIsTakenWhenItDoes)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"}) {
+    for (char const* tool : {"jackd", "jack_lsp", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }
@@ -432,7 +431,7 @@ double LastPeak(std::string const& path, double seconds)
 // preferences.
 TEST_F(OrvelPlayerSoundDevice, AnOutputChosenWhileTheServerIsStoppedHoldsNothingUpAndPlaysWhenItGoesOn)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "oscdump"}) {
+    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }
@@ -540,7 +539,7 @@ TEST_F(OrvelPlayerSoundDevice, AnOutputChosenWhileTheServerIsStoppedHoldsNothing
 // start then waits for.
 TEST_F(OrvelPlayerSoundDevice, StartingPlayingAndQuittingOnJackCancelNoThreadButTheProcessThreadAtTheQuit)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"}) {
+    for (char const* tool : {"jackd", "jack_lsp", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }
@@ -582,7 +581,7 @@ TEST_F(OrvelPlayerSoundDevice, StartingPlayingAndQuittingOnJackCancelNoThreadBut
 // thread crashed the program when it ran at last.
 TEST_F(OrvelPlayerSoundDevice, WithoutAServerLateStartingJackThreadsLeaveTheProgramRunning)
 {
-    for (char const* tool : {"jackd", "oscsend", "oscdump"}) {
+    for (char const* tool : {"jackd", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }
@@ -682,7 +681,7 @@ protected:
 
 TEST_P(OrvelPlayerJackTrouble, TheWindowAnswersAndTheSoundComesBackWithoutARestart)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "oscdump"}) {
+    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }

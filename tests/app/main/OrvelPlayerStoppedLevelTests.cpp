@@ -68,7 +68,7 @@ protected:
 
 TEST_F(OrvelPlayerStoppedLevel, AVolumeLoweredWhileStoppedIsTheLevelOfTheStartAndAScrubJumpIsSilent)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "oscdump"}) {
+    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }

@@ -93,17 +93,16 @@ protected:
             TypeKeys("Return");
     }
 
-    // Runs the typing tool while the program is stopped, as a loaded
-    // machine leaves it without the processor: the keys and clicks wait
-    // together in its X connection, and it reads them all in one go when
-    // it runs again.
+    // Types and clicks while the program is stopped, as a loaded machine
+    // leaves it without the processor: the keys and clicks wait together in
+    // its X connection, and it reads them all in one go when it runs again.
     void TypeAhead(std::string const& commands)
     {
         ASSERT_EQ(kill(mProgram.Pid(), SIGSTOP), 0);
-        std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool " + commands;
-        int const status = std::system(command.c_str());
+        std::string failure;
+        bool const ran = RunXDo(commands, &failure);
         ASSERT_EQ(kill(mProgram.Pid(), SIGCONT), 0);
-        ASSERT_EQ(status, 0) << command;
+        ASSERT_TRUE(ran) << "xdotool " << commands << ": " << failure;
     }
 
     // Whether the field of that label says it refused that text.

@@ -255,10 +255,6 @@ protected:
 
 TEST_F(OrvelPlayerUndoHeard, AnErasedTrackOfThreeHundredZonesComesBackWholeWithTheVolumeSetOverOsc)
 {
-    for (char const* tool : {"oscsend"}) {
-        if (!ProgramHarness::HasCommand(tool))
-            ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
-    }
     ASSERT_NO_FATAL_FAILURE(SaveZonesDocument());
     SavedTrack original;
     ASSERT_TRUE(SavedTrack::Read(mDocument, &original));
@@ -338,7 +334,7 @@ TEST_F(OrvelPlayerUndoHeard, AnErasedTrackOfThreeHundredZonesComesBackWholeWithT
 
 TEST_F(OrvelPlayerUndoHeard, APlayingPlayerDeletedOrAddedComesBackStoppedByUndoAndRedo)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "oscdump"}) {
+    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }
@@ -402,7 +398,7 @@ TEST_F(OrvelPlayerUndoHeard, APlayingPlayerDeletedOrAddedComesBackStoppedByUndoA
 
 TEST_F(OrvelPlayerUndoHeard, AFadingSubOfAConstantSoundKeepsItsLevelAtTwiceTheSpeed)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "oscdump"}) {
+    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
             ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }

@@ -207,7 +207,7 @@ protected:
 
 TEST_F(OrvelPlayerWrittenOver, ASoundWrittenOverInAnotherFormatOrWithOtherSamplesIsNeverHeardAsNoiseSwappedOrAJump)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "oscdump"})
+    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscdump"})
         ASSERT_TRUE(ProgramHarness::HasCommand(tool)) << tool << " is not installed";
     std::vector<Row> const rows = Rows();
     int const takes = Takes();

@@ -2,7 +2,8 @@
 
 // The end-to-end fixture of ProgramSequenceSession, heard and asked: the
 // program's two JACK outputs recorded by jack_capture, commands sent to it
-// over OSC with oscsend, and its replies read from oscdump's output.
+// over OSC in oscsend's words (SendOsc), and its replies read from oscdump's
+// output.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 
@@ -94,9 +95,8 @@ protected:
     // and oscsend's arguments (types, then values).
     void Osc(std::string const& arguments) const
     {
-        std::string const command =
-            "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex " + arguments + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::string failure;
+        EXPECT_TRUE(SendOsc(arguments, &failure)) << arguments << ": " << failure;
     }
 
     // Starts oscdump on the port the program sends its replies to; they

@@ -3,9 +3,9 @@
 // A test fixture that runs the built Orvel-Player as a person uses it: on an
 // X server of the test's own, with HOME in a temporary folder, without an
 // audio device or on a JACK server of the test's own, on a document saved
-// by the test. Keys,
-// text and clicks go through xdotool; what the program shows is read from
-// its two test dumps (ORVEL_TEST_PANEL_DUMP): the document view's panels and
+// by the test. Keys, text and clicks go through XDoDriver, in xdotool's
+// words; what the program shows is read from its two test dumps
+// (ORVEL_TEST_PANEL_DUMP): the document view's panels and
 // the toolkit windows' components with their texts. Every step waits for the
 // state it needs, nudging the pointer while it waits (see WaitNudging), so
 // the tests hold on a loaded machine.
@@ -24,7 +24,9 @@
 #include "tests/app/support/XServerClock.h"
 #include "tests/app/support/XSpareKeys.h"
 #include "tests/app/support/XWindowGrab.h"
+#include "tests/app/support/XDoDriver.h"
 #include "tests/app/support/XvfbServer.h"
+#include "tests/support/OscSendSocket.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/UdpPortLease.h"
 
@@ -293,10 +295,8 @@ protected:
 
     void SetUp() override
     {
-        for (char const* tool : {"Xvfb", "xdotool"}) {
-            if (!ProgramHarness::HasCommand(tool))
-                ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
-        }
+        if (!ProgramHarness::HasCommand("Xvfb"))
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "Xvfb is not installed";
         mFolder = std::filesystem::path(mTemp.Path());
         mHome = mFolder / "home";
         mDump = mFolder / "panels.txt";
@@ -333,6 +333,7 @@ protected:
                 mProgram.WaitForExit(std::chrono::seconds(10), nullptr);
         }
         mProgram.Terminate(std::chrono::seconds(10));
+        mXDo.reset();
         mDisplay.reset();
         mServerClock.reset();
         mJack.Stop();
@@ -392,6 +393,8 @@ protected:
         ProgramHarness::WritePreferences(mHome, prefs);
         ASSERT_TRUE(mXServer.Start(mScreenWidth, mScreenHeight)) << "Xvfb did not start";
         mXPid = mXServer.Pid();
+        // Open before the first input: keys and moves go over it.
+        ASSERT_NO_FATAL_FAILURE(OpenDisplay());
         if (mWindowManager) {
             ASSERT_NO_FATAL_FAILURE(StartWindowManager());
         }
@@ -399,7 +402,6 @@ protected:
             XDoTool("mousemove --sync " + std::to_string(mScreenWidth - 1) + " " + std::to_string(mScreenHeight - 1));
 
         std::map<std::string, std::string> const environment = ProgramEnvironment();
-        ASSERT_NO_FATAL_FAILURE(OpenDisplay());
         mTitle = title;
 
         // A JACK client can fail to connect while other servers start or
@@ -586,6 +588,7 @@ protected:
     {
         EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
         EXPECT_EQ(mProgram.SanitizerReport(), "");
+        mXDo.reset();
         mDisplay.reset();
         mServerClock.reset();
         mJack.Stop();
@@ -597,18 +600,34 @@ protected:
         EXPECT_FALSE(ProgramHarness::ProcessExists(mXPid)) << "Xvfb is left";
     }
 
-    // Runs xdotool with these commands on the test's X server. The
-    // characters they name that no key gives are put on keys of their own
-    // first (see XSpareKeys): xdotool types them by those keys.
+    // Runs these xdotool commands on the test's X server, from the test's
+    // own process (see XDoDriver).
     void XDoTool(std::string const& commands)
     {
-        if (std::any_of(commands.begin(), commands.end(),
-                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-            XDisplayConnection keys(mXServer.Display());
-            ASSERT_TRUE(keys.IsOpen() && XSpareKeys::Bind(keys.Get(), commands)) << "no keys for " << commands;
+        std::string failure;
+        ASSERT_TRUE(RunXDo(commands, &failure)) << "xdotool " << commands << ": " << failure;
+    }
+    // The same, for a caller that handles a failure itself: whether all ran.
+    bool RunXDo(std::string const& commands, std::string* failure)
+    {
+        if (mDisplay == nullptr) {
+            *failure = "no connection to the test's X server";
+            return false;
         }
-        std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool " + commands;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        // One driver a server, on the test's connection to it: made again
+        // for a connection or a server started since.
+        if (mXDo == nullptr || mXDo->Connection() != mDisplay->Get() || mXDoServer != mXServer.Pid()) {
+            mXDo = std::make_unique<XDoDriver>(mDisplay->Get());
+            mXDoServer = mXServer.Pid();
+        }
+        return mXDo->Run(commands, failure);
+    }
+
+    // Sends one OSC message to the program's port: the address "/quorvex",
+    // then oscsend's words (types, then values; see OscSendSocket).
+    bool SendOsc(std::string const& arguments, std::string* failure) const
+    {
+        return OscSendSocket::Shared().Send(mOscReceivePort, "/quorvex", arguments, failure);
     }
 
     // Types keys into the document window (or another), as xdotool names
@@ -620,12 +639,11 @@ protected:
     }
 
     // Types keys into a window that may close before they reach it (a
-    // dialog taking down its window): whether xdotool could.
+    // dialog taking down its window): whether they could be typed.
     bool TryTypeKeysInto(Window window, std::string const& keys)
     {
-        std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool windowfocus --sync " +
-                                    std::to_string(window) + " key --clearmodifiers " + keys + " 2>/dev/null";
-        return std::system(command.c_str()) == 0;
+        std::string failure;
+        return RunXDo("windowfocus --sync " + std::to_string(window) + " key --clearmodifiers " + keys, &failure);
     }
 
     // Types text into the window's focused component.
@@ -635,23 +653,8 @@ protected:
     }
 
     // Moves the pointer to a point of the screen and waits until it is
-    // there. The typing tool's synchronous move waits for the pointer to
-    // move, and so for its own time-out (some 15 s) when it already stands
-    // on the point: a pointer already there is left where it is.
-    void MovePointerTo(int x, int y)
-    {
-        if (mDisplay != nullptr) {
-            Window root = 0, child = 0;
-            int rootX = -1, rootY = -1, windowX = 0, windowY = 0;
-            unsigned int buttons = 0;
-            Display* const display = mDisplay->Get();
-            if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
-                              &buttons) &&
-                rootX == x && rootY == y)
-                return;
-        }
-        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-    }
+    // there (at once when it stands there already).
+    void MovePointerTo(int x, int y) { XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)); }
 
     // A click of the left button at a point of the screen.
     void ClickAt(int x, int y)
@@ -1118,15 +1121,14 @@ protected:
     }
 
     // The pointer one pixel aside and back: through XTest on the test's
-    // own connection (no process per nudge), or through the typing tool
-    // before that connection is open. Whether it moved.
+    // own connection, or as the typing tool moves it when that has no XTest.
+    // Whether it moved.
     bool NudgePointer()
     {
         if (mDisplay != nullptr && XPointerNudge::Nudge(mDisplay->Get()))
             return true;
-        std::string const command = "DISPLAY=" + mXServer.Display() +
-                                    " xdotool mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0";
-        return std::system(command.c_str()) == 0;
+        std::string failure;
+        return RunXDo("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0", &failure);
     }
 
     bool FindWindow(std::string const& title, Window* window) const
@@ -1356,6 +1358,9 @@ protected:
     ProgramProcess mProgram;
     ProgramProcess mManager;
     std::unique_ptr<XDisplayConnection> mDisplay;
+    // Keys and pointer over mDisplay, for the server of that pid.
+    std::unique_ptr<XDoDriver> mXDo;
+    pid_t mXDoServer = -1;
     std::unique_ptr<XServerClock> mServerClock;
     Window mWindow = 0;
     int mOscReceivePort = 0;
