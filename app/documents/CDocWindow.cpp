@@ -8,6 +8,7 @@
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCWindowDrawingHold.h"
 #include "app/toolkit/JCWindowOnDesktop.h"
 #include "app/toolkit/JCWindowOnScreen.h"
 #include "control/commands/QVCommands.h"
@@ -65,18 +66,22 @@ CDocWindow::CDocWindow(CDocument* document)
     // document's new or open succeeds, so a document that fails to open
     // shows no blank window behind its alert.
     JCPutOnDesktopOnce(*this);
-    // Three quarters of the screen, at its top left (place bits 1 and 2).
-    JCWindowOnScreen::SetBoundsWithScreenRatio(this, 0.75, 0.75, 3, kMinimumWidth, kMinimumHeight, true);
+    {
+        // Drawn once built, not at each step.
+        JCWindowDrawingHold const drawnOnce(*this);
+        // Three quarters of the screen, at its top left (place bits 1 and 2).
+        JCWindowOnScreen::SetBoundsWithScreenRatio(this, 0.75, 0.75, 3, kMinimumWidth, kMinimumHeight, true);
 
-    mView = new CDocWindowView(document, this);
-    setContentOwned(mView, false);
+        mView = new CDocWindowView(document, this);
+        setContentOwned(mView, false);
 
-    mMenuBar = std::make_unique<CCommonMenuBar>(kCMenuBarModeDocument);
-    mMenuBar->AttachToWindow(this);
-    FinishSetupCommandTarget();
-    CMenuBarHelpers::sShared.AddToMenuWindows(this);
-    // Placed with its menu bar: stepped from the windows already there.
-    CascadeFromOtherDocWindows();
+        mMenuBar = std::make_unique<CCommonMenuBar>(kCMenuBarModeDocument);
+        mMenuBar->AttachToWindow(this);
+        FinishSetupCommandTarget();
+        CMenuBarHelpers::sShared.AddToMenuWindows(this);
+        // Placed with its menu bar: stepped from the windows already there.
+        CascadeFromOtherDocWindows();
+    }
 }
 
 CDocWindow::~CDocWindow()

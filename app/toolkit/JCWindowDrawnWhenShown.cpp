@@ -116,7 +116,7 @@ public:
     void componentMovedOrResized(juce::Component& window, bool, bool resized) override
     {
         if (!window.isVisible())
-            JCDrawWindowIntoItsBackground(window);
+            DrawUnlessHeld(window);
         else if (resized)
             MakeBackgroundPlain(window);
     }
@@ -124,16 +124,33 @@ public:
     void componentChildrenChanged(juce::Component& window) override
     {
         if (!window.isVisible())
-            JCDrawWindowIntoItsBackground(window);
+            DrawUnlessHeld(window);
     }
 
     void componentVisibilityChanged(juce::Component& window) override
     {
         // Hidden: drawn again for its next showing.
         if (!window.isVisible())
-            JCDrawWindowIntoItsBackground(window);
+            DrawUnlessHeld(window);
         else
             MakePlainOnceMapped(window);
+    }
+
+    void Hold(juce::Component& window)
+    {
+        if (FindHeld(window) == mHeld.end())
+            mHeld.push_back(Held{&window, false});
+    }
+
+    void EndHold(juce::Component& window)
+    {
+        auto const held = FindHeld(window);
+        if (held == mHeld.end())
+            return;
+        bool const changed = held->changed;
+        mHeld.erase(held);
+        if (changed && !window.isVisible())
+            JCDrawWindowIntoItsBackground(window);
     }
 
     // The window's background becomes plain once the server has mapped it:
@@ -149,6 +166,26 @@ public:
     }
 
 private:
+    // A window whose drawings are held, and whether it changed meanwhile.
+    struct Held {
+        juce::Component::SafePointer<juce::Component> window;
+        bool changed;
+    };
+
+    std::vector<Held>::iterator FindHeld(juce::Component& window)
+    {
+        return std::find_if(mHeld.begin(), mHeld.end(), [&](Held const& held) { return held.window == &window; });
+    }
+
+    void DrawUnlessHeld(juce::Component& window)
+    {
+        auto const held = FindHeld(window);
+        if (held != mHeld.end())
+            held->changed = true;
+        else
+            JCDrawWindowIntoItsBackground(window);
+    }
+
     void timerCallback() override
     {
         ::Display* const display = ToolkitDisplay();
@@ -194,6 +231,7 @@ private:
     }
 
     std::vector<juce::Component::SafePointer<juce::Component>> mWaitingForMap;
+    std::vector<Held> mHeld;
 };
 
 // Never destroyed: a window that outlives the statics still tells it.
@@ -211,6 +249,10 @@ void JCDrawWindowWhenShown(juce::Component& window)
     if (!window.isVisible())
         JCDrawWindowIntoItsBackground(window);
 }
+
+void JCHoldWindowDrawings(juce::Component& window) { TheDrawnWhenShown().Hold(window); }
+
+void JCEndWindowDrawingsHold(juce::Component& window) { TheDrawnWhenShown().EndHold(window); }
 
 void JCDrawWindowIntoItsBackground(juce::Component& window)
 {

@@ -23,3 +23,8 @@ void JCDrawWindowWhenShown(juce::Component& window);
 // Draws the window's content into its native window's background now: for
 // content changed since, just before the window is mapped.
 void JCDrawWindowIntoItsBackground(juce::Component& window);
+
+// Holds a followed window's drawings while hidden, and ends that hold (see
+// JCWindowDrawingHold, which calls these).
+void JCHoldWindowDrawings(juce::Component& window);
+void JCEndWindowDrawingsHold(juce::Component& window);

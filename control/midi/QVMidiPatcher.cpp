@@ -13,6 +13,8 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/objects/QVKeptValueTable.h"
 
+#include <iterator>
+
 namespace {
 
 char const* const kKey_MidiPatcher = "MidiPatcher";
@@ -96,6 +98,9 @@ QVMidiPatcher::QVMidiPatcher(QVObjectPoolable* owner) : mOwner(owner)
         else if (dynamic_cast<QVObjectAtomic*>(owner) != nullptr)
             column = &PatchRow::mSingle;
         if (column != nullptr) {
+            // Room for every row at once: a document's open makes a patcher
+            // for each of its thousands of objects.
+            mPatches.reserve(std::size(kPatchRows));
             for (PatchRow const& row : kPatchRows) {
                 if (row.*column != '-')
                     mPatches.emplace_back(TemplateOf(row.mParamID), row.*column == 'y');

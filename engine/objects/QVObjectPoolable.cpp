@@ -256,7 +256,14 @@ int QVObjectPoolable::akmInitFromDictionary(AKDictionary const& dictionary, AKRe
     }
     AKValueGetasUInt(dictionary.GetValue(kKey_UIColorIndex), &mUIColorLabel, false);
     mUIColorLabel = std::min(mUIColorLabel, kQVColorLabelMax);
-    if (QVObjectMidiPatcher* const patcher = GetMidiPatcher())
+    // A patcher is made for mappings read, as the first learn makes one: the
+    // thousands of objects of a large document that map nothing make none
+    // as it opens (one without mappings dispatches, learns and writes as
+    // none).
+    QVObjectMidiPatcher* patcher = PeekMidiPatcher();
+    if (patcher == nullptr && QVPoolableMidiStore::IsInDictionary(dictionary))
+        patcher = GetMidiPatcher();
+    if (patcher != nullptr)
         return patcher->InitFromDictionary(dictionary);
     mMidiStore.ReadFromDictionary(dictionary);
     return 0;

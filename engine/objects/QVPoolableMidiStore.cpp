@@ -62,6 +62,11 @@ int QVPoolableMidiStore::WriteToFile(AKFile& file) const
     return status;
 }
 
+bool QVPoolableMidiStore::IsInDictionary(AKDictionary const& dictionary)
+{
+    return !dictionary.GetValue(kKey_MidiPatcher).IsEmpty();
+}
+
 void QVPoolableMidiStore::ReadFromDictionary(AKDictionary const& dictionary)
 {
     mDictionaryForm = dictionary.GetValue(kKey_MidiPatcher);

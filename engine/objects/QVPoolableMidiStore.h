@@ -33,6 +33,8 @@ public:
     int WriteToFile(AKFile& file) const;
     // Keeps the "MidiPatcher" entry (forgotten when absent).
     void ReadFromDictionary(AKDictionary const& dictionary);
+    // Whether the dictionary holds a "MidiPatcher" entry.
+    static bool IsInDictionary(AKDictionary const& dictionary);
     int WriteToDictionary(AKDictionary& dictionary) const;
 
 private:

@@ -375,12 +375,12 @@ private:
 
 }  // namespace
 
-bool AKXmlPlistReadPlain(std::string const& bytes, bool plist, AKDictionary* dictionary)
+bool AKXmlPlistReadPlain(std::string_view bytes, bool plist, AKDictionary* dictionary)
 {
     dictionary->Free();
     if (!sUsePlainRead.load(std::memory_order_relaxed))
         return false;
-    PlainReader reader(bytes.c_str(), bytes.size());
+    PlainReader reader(bytes.data(), bytes.size());
     if (reader.ReadFile(plist, dictionary))
         return true;
     dictionary->Free();

@@ -17,7 +17,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -79,23 +81,41 @@ std::string const& ElementText(TiXmlElement const* element)
 
 bool IsNamed(TiXmlElement const* element, char const* name) { return element->ValueStr() == name; }
 
-// The whole stream from position 0, as the library's file load takes it.
-int ReadStreamBytes(AKFile const& file, std::string* bytes)
+// The whole stream from position 0, as the library's file load takes it,
+// a NUL byte after it. The room is not cleared first: a document of
+// thousands of objects is tens of MB, and a string's room cleared byte by
+// byte cost a good part of the read itself.
+class StreamBytes
 {
-    unsigned long long size = 0;
-    int status = file.Seek(0, kAKFileWhenceEnd);
-    if (status == 0)
-        status = file.GetPos(&size);
-    if (status == 0)
-        status = file.SetPos(0);
-    if (status == 0 && size > kMaxStreamSize)
-        status = AKLogError(kAKErrorFileDataTooBig, "Data size or position too big in file \"%s\"", file.GetLogName());
-    if (status == 0 && size > 0) {
-        bytes->resize(static_cast<size_t>(size));
-        status = file.Read(&(*bytes)[0], size);
+public:
+    int Read(AKFile const& file)
+    {
+        unsigned long long size = 0;
+        int status = file.Seek(0, kAKFileWhenceEnd);
+        if (status == 0)
+            status = file.GetPos(&size);
+        if (status == 0)
+            status = file.SetPos(0);
+        if (status == 0 && size > kMaxStreamSize)
+            status =
+                AKLogError(kAKErrorFileDataTooBig, "Data size or position too big in file \"%s\"", file.GetLogName());
+        if (status != 0 || size == 0)
+            return status;
+        mData.reset(new char[static_cast<size_t>(size) + 1]);
+        mData[size] = '\0';
+        mSize = static_cast<size_t>(size);
+        return file.Read(mData.get(), size);
     }
-    return status;
-}
+
+    std::string_view Text() const
+    {
+        return mData != nullptr ? std::string_view(mData.get(), mSize) : std::string_view("");
+    }
+
+private:
+    std::unique_ptr<char[]> mData;
+    size_t mSize = 0;
+};
 
 // The top "dict" element: the document's first element, or with the wrapper
 // the first element inside "plist".
@@ -165,7 +185,8 @@ int AKDictionary::LoadFromOpenedXmlFile(AKFile const& file, bool plist, int* err
 
     // One read of the bytes; `lines` as for the parse. Only a text the
     // library could not be given is not worth a second read.
-    std::string bytes;
+    StreamBytes stream;
+    std::string_view bytes;
     bool again = true;
     auto const read = [&](bool lines) {
         AKXmlParsedDocument parsed;
@@ -207,7 +228,8 @@ int AKDictionary::LoadFromOpenedXmlFile(AKFile const& file, bool plist, int* err
     // tells each error once. Lines serve only to tell where an error is:
     // the text is read without them first, and read again with them when
     // that read fails.
-    status = ReadStreamBytes(file, &bytes);
+    status = stream.Read(file);
+    bytes = stream.Text();
     if (status == 0 && AKWorkProgressIsListened())
         tValuesExpected = static_cast<unsigned long long>(std::count(bytes.begin(), bytes.end(), '<')) / 2;
     if (status == 0 && !AKXmlPlistReadPlain(bytes, plist, this)) {

@@ -21,14 +21,15 @@
 // declaration, a comment, an attribute, a fault of any kind) is left to the
 // read through the library, which reads it as before and tells its errors.
 
-#include <string>
+#include <string_view>
 
 class AKDictionary;
 
 // True with the dictionary holding the text's values when the whole text is
 // in the plain form; false with the dictionary empty otherwise. Nothing is
-// logged either way.
-bool AKXmlPlistReadPlain(std::string const& bytes, bool plist, AKDictionary* dictionary);
+// logged either way. The text is followed by a NUL byte (as a string's is),
+// where the read ends as the library's does.
+bool AKXmlPlistReadPlain(std::string_view bytes, bool plist, AKDictionary* dictionary);
 
 // On by default. Off, every text goes through the library, as the tests that
 // compare the two reads need.

@@ -189,6 +189,41 @@ TEST(QVMidiPatcher, MappingsRoundTripThroughBothForms)
     EXPECT_TRUE(AKValueGetasAKValueArray(again.GetValue("MidiPatcher")) == elements);
 }
 
+// An object read with no mappings (each of a large document's thousands)
+// makes no patcher: it writes no mapping, and the first learn or mapping
+// makes its patcher with its class's patches. One read with mappings makes
+// its patcher with them; a patcher made already stays through a read of
+// none.
+TEST(QVMidiPatcher, AReadMakesAPatcherOnlyForMappings)
+{
+    ObjectPtr const fresh = New<QVObjectSequence>();
+    std::string const patches = Shape(fresh.get());
+    ObjectPtr const source = New<QVObjectSequence>();
+    AKDictionary plainForm;
+    ASSERT_EQ(source->akmWriteToDictionary(plainForm), 0);
+
+    ObjectPtr const plain = New<QVObjectSequence>();
+    ASSERT_EQ(plain->akmInitFromDictionary(plainForm, AKReadKind::Load), 0);
+    EXPECT_EQ(QVMidiPeekPatcher(dynamic_cast<QVObjectPoolable*>(plain.get())), nullptr);
+    AKDictionary written;
+    ASSERT_EQ(plain->akmWriteToDictionary(written), 0);
+    EXPECT_FALSE(written.ContainsKey("MidiPatcher"));
+    EXPECT_EQ(Shape(plain.get()), patches);
+
+    MidiMap(source.get(), kQVPrmID_Volume, kQVMidiMessageType_Controller, 0, 7);
+    AKDictionary mappedForm;
+    ASSERT_EQ(source->akmWriteToDictionary(mappedForm), 0);
+    ObjectPtr const mapped = New<QVObjectSequence>();
+    ASSERT_EQ(mapped->akmInitFromDictionary(mappedForm, AKReadKind::Load), 0);
+    QVMidiPatcher const* const made = QVMidiPeekPatcher(dynamic_cast<QVObjectPoolable*>(mapped.get()));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->FindParamByTemplateID(kQVPrmID_Volume)->IsMapped());
+
+    ASSERT_EQ(mapped->akmInitFromDictionary(plainForm, AKReadKind::Load), 0);
+    EXPECT_EQ(QVMidiPeekPatcher(dynamic_cast<QVObjectPoolable*>(mapped.get())), made);
+    EXPECT_TRUE(made->FindParamByTemplateID(kQVPrmID_Volume)->IsMapped());
+}
+
 AKDictionary Element(std::initializer_list<std::pair<char const*, AKValue>> keys)
 {
     AKDictionary element;
