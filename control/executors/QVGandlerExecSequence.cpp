@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -200,6 +201,9 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
         },
         [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
             int status = 0;
+            // The sequences that got a player set it up together, once all
+            // are made.
+            std::vector<QVObjectSequence*> joined;
             for (unsigned int i = 0; i < kept.Count() && status == 0; ++i) {
                 QVObjectTrack* track = QVNewUnnamedObject<QVObjectTrack>();
                 AKString soundName;
@@ -215,8 +219,17 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
                 status = handler.DoEasyNewSequenceWithNewTrack(&sequence, useName ? name : soundName, &track);
                 if (status == 0) {
                     group.made.Push(sequence);
-                    status = QVGandlerExec_AddPlayerToNewSequence(&handler, sequence, nullptr, withPlayer);
+                    if (withPlayer)
+                        status =
+                            handler.DoEasyNewCursor(nullptr, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren);
+                    if (status == 0 && withPlayer)
+                        joined.push_back(sequence);
                 }
+            }
+            if (!joined.empty()) {
+                int const setup = QVGandlerExec_SetupJoinedSequences(&handler, joined);
+                if (status == 0)
+                    status = setup;
             }
             return status;
         },

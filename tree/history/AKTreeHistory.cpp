@@ -8,6 +8,8 @@
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/notifier/AKTreeNotifier.h"
 
+#include <algorithm>
+
 namespace {
 
 int sNextWriteFailure = 0;
@@ -190,8 +192,10 @@ int AKTreeHistory::WriteActionChunk(AKTreeHistoryAction& action, unsigned long l
         status = AKFileWritePadding64(fHistoryFile);
     if (status == 0)
         status = AKFileWriteChunkComplete(fHistoryFile, chunk);
-    // A step is recorded only once its chunk is on the file.
-    if (status == 0)
+    // A step is recorded only once its chunk is on the file: at once when
+    // the step stands alone, at the end of its group otherwise (a command
+    // of thousands of steps writes its chunks together, not one by one).
+    if (status == 0 && fGroupDepth == 0)
         status = fHistoryFile.Flush();
     if (status == 0)
         status = fHistoryFile.GetPos(after);
@@ -200,6 +204,10 @@ int AKTreeHistory::WriteActionChunk(AKTreeHistoryAction& action, unsigned long l
 
 void AKTreeHistory::DropRecordsFrom(unsigned long long position)
 {
+    // In an open group the chunks of its earlier steps wait in the file's
+    // window, which a refused write forgets: their records go too.
+    if (fGroupDepth > 0 && fGroupStart < fActions.Count())
+        position = std::min(position, fActions[fGroupStart]->GetChunkPosition());
     AKHistoryFile::AKChunkList& snapshots = fHistoryFile.GetChunkList();
     snapshots.SetRecording(false);
     snapshots.SetCurrChunkPos(position, true);
@@ -258,10 +266,14 @@ int AKTreeHistory::ActionGroupEnd(int commandID, AKString const& name, unsigned 
     } else {
         groupResult = GroupResultOfKinds(fAccumulatedKinds);
     }
+    // What the group did stands and is told, whatever its chunks meet.
+    int const flushed = fHistoryFile.Flush();
+    if (flushed != 0)
+        DropRecordsFrom(fEndPosition);
     fGroupDepth = 0;
     fGroupStart = 0;
     fAccumulatedKinds = 0;
     if (result != nullptr)
         *result = groupResult;
-    return 0;
+    return flushed;
 }

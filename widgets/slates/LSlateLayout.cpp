@@ -71,9 +71,9 @@ void LSlate::RebuildMarks()
     bool const circle = (options & kLSlateOptionCircle) != 0;
     bool const h = (options & kLSlateOptionResizeH) != 0;
     bool const v = (options & kLSlateOptionResizeV) != 0;
-    fMarkPath1.Clear();
-    fMarkPath2.Clear();
-    fRotaMarkPath.Clear();
+    // A mark given its shape again keeps the shared one it holds: cleared
+    // first, it would take lists of its own only to let them go (a slate
+    // rebuilds its marks when made and when its appearance is read).
     if (!circle && h && v) {
         LAppearShareShape(*this, &BuildStrokes, {50.0, 34.0, 18.0, -M_PI / 4.0}, &fMarkPath1);
         LAppearShareShape(*this, &BuildStrokes, {50.0, 34.0, 18.0, 3.0 * M_PI / 4.0}, &fMarkPath2);
@@ -81,9 +81,14 @@ void LSlate::RebuildMarks()
         LAppearShapeValues const straight{50.0, 50.0, 50.0, v ? M_PI / 2.0 : 0.0};
         LAppearShareShape(*this, &BuildStrokes, straight, &fMarkPath1);
         LAppearShareShape(*this, &BuildStrokes, straight, &fMarkPath2);
+    } else {
+        fMarkPath1.Clear();
+        fMarkPath2.Clear();
     }
     if ((options & (kLSlateOptionScalable | kLSlateOptionRotatable)) != 0)
         LAppearShareShape(*this, &BuildRotaMark, {}, &fRotaMarkPath);
+    else
+        fRotaMarkPath.Clear();
 }
 
 void LSlate::LayoutMarks()

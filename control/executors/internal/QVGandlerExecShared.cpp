@@ -76,29 +76,36 @@ int QVGandlerExec_RecordBeforeMoving(QVTreeHandler* handler, QVObjectSequence* d
 
 int QVGandlerExec_SetupJoinedSequence(QVTreeHandler* handler, QVObjectSequence* sequence)
 {
+    return QVGandlerExec_SetupJoinedSequences(handler, std::vector<QVObjectSequence*>{sequence});
+}
+
+int QVGandlerExec_SetupJoinedSequences(QVTreeHandler* handler, std::vector<QVObjectSequence*> const& sequences)
+{
+    ATObjectArray<AKObject> kept;
     ATObjectArray<AKObject> children;
-    sequence->GrabChildren(&children);
-    ATObjectArray<AKObject> players;
-    for (AKObject* child : children) {
-        if (child != nullptr && child->IsKindOfT<QVObjectZlayer>())
-            players.Push(child);
+    for (QVObjectSequence* sequence : sequences) {
+        sequence->GrabChildren(&children);
+        for (AKObject* child : children) {
+            if (child != nullptr && child->IsKindOfT<QVObjectZlayer>())
+                kept.Push(child);
+        }
+        kept.Push(sequence);
     }
-    // The labels the sequence gives its unlabelled players and the player it
+    // The labels a sequence gives its unlabelled players and the player it
     // follows are values no other command records: recorded here, so that
     // the undo of the edit takes them back and its redo gives them again,
-    // unless set since.
-    ATObjectArray<AKObject> kept(players);
-    kept.Push(sequence);
+    // unless set since. Many sequences are recorded in one record of each
+    // kind, not two records a sequence.
     std::vector<AKDictionary> before;
     AKTreeHandler::GrabKeptValues(kept, &before);
-    AKNodeID const followed = sequence->GetFollowID();
-    AKNodeID const saved = sequence->GetPlayableFollowID(nullptr);
-
-    sequence->AutoSetupPlayableFollow();
-
     ATObjectArray<AKObject> changed;
-    if (sequence->GetFollowID() != followed || sequence->GetPlayableFollowID(nullptr) != saved)
-        changed.Push(sequence);
+    for (QVObjectSequence* sequence : sequences) {
+        AKNodeID const followed = sequence->GetFollowID();
+        AKNodeID const saved = sequence->GetPlayableFollowID(nullptr);
+        sequence->AutoSetupPlayableFollow();
+        if (sequence->GetFollowID() != followed || sequence->GetPlayableFollowID(nullptr) != saved)
+            changed.Push(sequence);
+    }
     int const status = handler->DoEasyReviseObjects(&changed, kAKNullDictionary, false);
     int const labelled = handler->DoEasyRecordKeptValues(kept, before);
     return status != 0 ? status : labelled;

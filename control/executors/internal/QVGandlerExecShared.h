@@ -6,6 +6,8 @@
 #include "foundation/text/AKString.h"
 #include "foundation/containers/ATObjectArray.h"
 
+#include <vector>
+
 class AKObject;
 class AKTreeActionParam;
 class QVGandlerLibext;
@@ -41,6 +43,8 @@ int QVGandlerExec_AddPlayerToNewSequence(QVTreeHandler* handler, QVObjectSequenc
 int QVGandlerExec_RecordBeforeMoving(QVTreeHandler* handler, QVObjectSequence* destination,
                                      ATObjectArray<AKObject> const& moving);
 int QVGandlerExec_SetupJoinedSequence(QVTreeHandler* handler, QVObjectSequence* sequence);
+// The same for sequences that players joined in one edit.
+int QVGandlerExec_SetupJoinedSequences(QVTreeHandler* handler, std::vector<QVObjectSequence*> const& sequences);
 
 // The sound files a command names through "SoundPaths" or "SoundPath", or
 // picks in the open dialog when it names none and `withDialog`; empty paths

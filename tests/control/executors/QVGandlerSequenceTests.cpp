@@ -6,6 +6,7 @@
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectSequence.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
@@ -135,9 +136,26 @@ TEST_F(SequenceCommandTest, NewSequencesWithSoundsAreOneUndoStep)
     EXPECT_EQ(SequenceCount(), 6u);
     EXPECT_EQ(LastSequenceName(), "gamma");
     EXPECT_EQ(param.GetTreeActionParam().GetResultTreeSel().CountNodes(), 3u);
+    // Each new sequence follows its new player, which it labelled.
+    QVObjectPoolableArray const& sequences = mDoc.handler()->GetFLSequences();
+    for (unsigned int i = 3; i < sequences.Count(); ++i) {
+        auto const* const sequence = static_cast<QVObjectSequence const*>(sequences[i]);
+        ATObjectArray<AKObject> children;
+        sequence->GrabChildren(&children);
+        ASSERT_EQ(children.Count(), 2u) << LastSequenceShape();
+        EXPECT_EQ(sequence->GetFollowID(), children[1]->GetNodeOwner()->GetID());
+        EXPECT_NE(static_cast<QVObjectPlayable const*>(children[1])->GetUIColorLabel(), 0u);
+    }
+    std::vector<unsigned char> const done = mDoc.Bytes();
     UndoOnce();
     EXPECT_EQ(mDoc.Bytes(), before);
     EXPECT_FALSE(mDoc.handler()->CanUndo(nullptr, nullptr));
+    // The redo gives back the labels and the followed players as one step.
+    QVGandlerParam redo = mDoc.Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditRedo(redo), 0);
+    mDoc.handler()->SynchronizeFLFastLinks();
+    EXPECT_EQ(mDoc.Bytes(), done);
+    UndoOnce();
 
     AKFilePathArray one;
     one.Push(Sound("beta.wav"));

@@ -171,6 +171,43 @@ TEST_F(AKTreeHistoryFailureTest, ADiskThatRefusesTheBytesFailsTheStepThatWroteTh
     EXPECT_EQ(TreeBytes(tree), created);
 }
 
+// A group's chunks reach the file together at its end (a command of
+// thousands of steps writes once): a disk that refuses them then fails the
+// group's end, and every record of the group goes, while what the group did
+// stays and is told.
+TEST_F(AKTreeHistoryFailureTest, ADiskThatRefusesAGroupsChunksDropsTheWholeGroupAtItsEnd)
+{
+    AKTree& tree = OpenDocument(kAKFileModeTemporary);
+    AddItems(tree.GetRootNode(), kAKLinkModeLastChildren, {10});
+    unsigned long long const end = History().GetEndPosition();
+    FileSizeLimit limit;
+    ASSERT_NO_FATAL_FAILURE(limit.Set(end));
+    LogCapture log;
+    ASSERT_EQ(History().ActionGroupBegin(), 0);
+    for (unsigned int item : {11u, 12u, 13u}) {
+        int status = -1;
+        AddItems(tree.GetRootNode(), kAKLinkModeLastChildren, {item}, &status);
+        EXPECT_EQ(status, 0) << "the chunks wait for the group's end";
+    }
+    unsigned int result = 0;
+    EXPECT_EQ(History().ActionGroupEnd(31, AKString("Make Things"), &result), kAKErrorFileCantWrite);
+    EXPECT_EQ(result, 0x101u) << "what the group did is told";
+    EXPECT_FALSE(LineWith(log.Lines(), "File too large").empty());
+    EXPECT_EQ(History().CountActions(), 1u);
+    EXPECT_EQ(History().GetEndPosition(), end);
+    EXPECT_TRUE(History().IsHistoryModified()) << "the tree holds changes no step records";
+    Bytes const made = TreeBytes(tree);
+    EXPECT_NE(ItemNode(tree, 13), nullptr) << "performed, not recorded";
+    limit.Lift();
+
+    // Undo replays the one record left; the group's items stay.
+    ASSERT_EQ(Undo().status, 0);
+    EXPECT_NE(ItemNode(tree, 12), nullptr);
+    EXPECT_EQ(Undo().status, kAKErrorTreeHistoryCantUndo);
+    ASSERT_EQ(Redo().status, 0);
+    EXPECT_EQ(TreeBytes(tree), made);
+}
+
 TEST_F(AKTreeHistoryFailureTest, AHistoryWhoseInitialStateTheDiskRefusesStaysClosed)
 {
     AKTree& tree = OpenDocument(kAKFileModeTemporary);
