@@ -44,7 +44,6 @@
 #include "foundation/system/AKEndRequests.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKWorkProgressListener.h"
-#include "graphics/gl/AGLGraphicsMgr.h"
 #include "graphics/images/AGGraphicsMgr.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 
@@ -231,11 +230,6 @@ void CApplication::initialise(juce::String const& commandLine)
     QVPluginMgr::sShared.InitializeWithCurrentPrefs();
     QVOscGandler::sShared.ReconnectWithCurrentPrefs(false);
     CTooltipMgr::sShared.Initialize();
-    // The views' glyph fonts load the GL driver, a tenth of a second or
-    // more: a start that shows a document loads them here, under the
-    // splash, not in the hold of that document's first window.
-    if (mCommandLinePaths.Count() > 0 || QVPrefs::sShared.GetGeneralNewDocAtStartup())
-        AGLGraphicsMgr::StartGlyphFonts();
     UpdateMainWindowVisibility();
     AKLog("# GRAPHICS: Main Screen Display-Scale:%.2lf\n", gAGDisplayScale);
     startTimer(kTimerPeriodMilliSec);
