@@ -1,14 +1,15 @@
-// The end-to-end tests' keys and pointer (run under xvfb-run): the commands
-// as xdotool reads them reach a window of the test as the events a person's
-// keyboard and mouse make, and what xdotool would refuse fails, naming the
-// command.
+// The end-to-end tests' keys and pointer: the commands as xdotool reads them
+// reach a window of the test as the events a person's keyboard and mouse
+// make, and what xdotool would refuse fails, naming the command. On an X
+// server of the test's own: on the suite's shared display other tests'
+// windows would take the focus and the pointer meanwhile.
 
 #include "tests/app/support/XDoDriver.h"
 #include "tests/app/support/XWindowGrab.h"
+#include "tests/app/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +21,8 @@ class XDoDriverTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char const* name = std::getenv("DISPLAY");
-        ASSERT_NE(name, nullptr) << "no X display: run under xvfb-run";
-        mConnection = std::make_unique<XDisplayConnection>(name);
+        ASSERT_TRUE(mServer.Start()) << "Xvfb did not start";
+        mConnection = std::make_unique<XDisplayConnection>(mServer.Display());
         ASSERT_TRUE(mConnection->IsOpen());
         Display* const display = mConnection->Get();
         // Over the whole screen, so that every press and move lands in it.
@@ -53,6 +53,8 @@ protected:
         mDriver.reset();
         if (mConnection != nullptr && mWindow != 0)
             XDestroyWindow(mConnection->Get(), mWindow);
+        mConnection.reset();
+        mServer.Stop();
     }
 
     // The events the window has had since the last call, as
@@ -85,6 +87,7 @@ protected:
         return seen;
     }
 
+    XvfbServer mServer;
     std::unique_ptr<XDisplayConnection> mConnection;
     Window mWindow = 0;
     std::unique_ptr<XDoDriver> mDriver;
