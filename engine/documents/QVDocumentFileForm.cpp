@@ -27,11 +27,7 @@ bool StartsMarkup(unsigned char const* bytes, unsigned long long count)
 int QVDocumentCheckXmlFileForm(AKFile const& file, char const* documentName)
 {
     unsigned long long size = 0;
-    int status = file.Seek(0, kAKFileWhenceEnd);
-    if (status == 0)
-        status = file.GetPos(&size);
-    if (status == 0)
-        status = file.SetPos(0);
+    int status = file.RewindGettingSize(&size);
     if (status != 0)
         return status;
 

@@ -352,6 +352,17 @@ int AKFile::SetPos(unsigned long long pos) const
     return Seek(static_cast<long long>(pos), kAKFileWhenceStart);
 }
 
+int AKFile::RewindGettingSize(unsigned long long* size) const
+{
+    *size = 0;
+    int status = Seek(0, kAKFileWhenceEnd);
+    if (status == 0)
+        status = GetPos(size);
+    if (status == 0)
+        status = SetPos(0);
+    return status;
+}
+
 int AKFile::Seek(long long offset, AKFileWhence whence) const
 {
     if (IsMemoryStream())

@@ -123,6 +123,9 @@ public:
     // From the end, the offset is added to the size (0 lands on the end).
     int Seek(long long offset, AKFileWhence whence) const;
     int Skip(unsigned long long size) const;
+    // The size in bytes, found by seeking to the end, the position then set
+    // back to the start (also for a memory stream).
+    int RewindGettingSize(unsigned long long* size) const;
     int SkipBack(unsigned long long size) const;
 
     // False exactly when more than n bytes remain after the current position;

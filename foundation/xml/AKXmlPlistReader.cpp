@@ -91,11 +91,7 @@ public:
     int Read(AKFile const& file)
     {
         unsigned long long size = 0;
-        int status = file.Seek(0, kAKFileWhenceEnd);
-        if (status == 0)
-            status = file.GetPos(&size);
-        if (status == 0)
-            status = file.SetPos(0);
+        int status = file.RewindGettingSize(&size);
         if (status == 0 && size > kMaxStreamSize)
             status =
                 AKLogError(kAKErrorFileDataTooBig, "Data size or position too big in file \"%s\"", file.GetLogName());

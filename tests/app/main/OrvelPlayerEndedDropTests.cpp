@@ -36,7 +36,6 @@ using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::PanelLine;
 using ProgramSessionDumps::ScreenRect;
 
-constexpr char kHeld[] = "# WORK: Held at ";
 constexpr char kReading[] = "Reading the sound files";
 constexpr char kScript[] = "Sequence From Script";
 
@@ -110,24 +109,7 @@ protected:
                     found.push_back(panel);
             return found;
         };
-        return WaitNudging(
-            [&] {
-                std::vector<PanelLine> const before = read();
-                if (before.size() != count)
-                    return false;
-                std::this_thread::sleep_for(500ms);
-                *slates = read();
-                if (slates->size() != count)
-                    return false;
-                for (std::size_t i = 0; i < count; ++i) {
-                    ScreenRect const& a = before[i].rect;
-                    ScreenRect const& b = (*slates)[i].rect;
-                    if (a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height)
-                        return false;
-                }
-                return true;
-            },
-            60s);
+        return WaitForStillLines(count, read, slates);
     }
 
     // Makes one sequence through the row's door, and answers where its
@@ -202,15 +184,7 @@ protected:
         if (end == DropEnd::Cancelled) {
             ComponentLine progress;
             ComponentLine cancel;
-            ASSERT_TRUE(WaitNudging(
-                [&] {
-                    return (mProgram.CountInOutput(kHeld) > 0 && FindAlertSaying(kReading, &progress) &&
-                            FindShown("TextButton", "Cancel", &cancel)) ||
-                           !mProgram.IsRunning();
-                },
-                120s))
-                << ComponentsText() << ProgramHarness::Tail(mOutput);
-            ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+            ASSERT_TRUE(WaitForHeldWork(kReading, &progress, &cancel));
             // The view while the read holds: drawn again as before the drag,
             // without its label beside the drop point (its frames run
             // meanwhile).

@@ -137,24 +137,8 @@ protected:
     // apart show them at the same places: new slates play an animation).
     bool WaitForStillSlates(std::size_t count, std::vector<SlateLine>* slates, ScreenRect* main)
     {
-        return WaitNudging(
-            [&] {
-                std::vector<SlateLine> const before = SequenceSlates(Panels());
-                if (before.size() != count)
-                    return false;
-                std::this_thread::sleep_for(500ms);
-                *slates = SequenceSlates(Panels(), main);
-                if (slates->size() != count)
-                    return false;
-                for (std::size_t i = 0; i < count; ++i) {
-                    ScreenRect const& a = before[i].rect;
-                    ScreenRect const& b = (*slates)[i].rect;
-                    if (a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height)
-                        return false;
-                }
-                return true;
-            },
-            60s);
+        return WaitForStillLines(
+            count, [&] { return SequenceSlates(Panels(), main); }, slates);
     }
 
     std::string SlatesText(std::vector<SlateLine> const& slates) const

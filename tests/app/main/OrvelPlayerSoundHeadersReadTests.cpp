@@ -31,7 +31,6 @@ using ProgramSessionDumps::PanelLine;
 
 // Sounds enough that several workers share them; the read stays short.
 constexpr int kSounds = 40;
-constexpr char kHeld[] = "# WORK: Held at ";
 constexpr char kReading[] = "Reading the sound files";
 
 struct ReadCase {
@@ -105,15 +104,7 @@ TEST_P(OrvelPlayerSoundHeadersRead, OtherActorsSeeNothingMadeWhileTheDroppedFile
     } const letGo{mHold, drop};
     ComponentLine progress;
     ComponentLine cancel;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            return (mProgram.CountInOutput(kHeld) > 0 && FindAlertSaying(kReading, &progress) &&
-                    FindShown("TextButton", "Cancel", &cancel)) ||
-                   !mProgram.IsRunning();
-        },
-        120s))
-        << ComponentsText() << ProgramHarness::Tail(mOutput);
-    ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(WaitForHeldWork(kReading, &progress, &cancel));
 
     SaveSnapshot(std::string("sound-headers-held-") + GetParam().name + ".png");
     // The second actor, while the read holds: the document as it was.

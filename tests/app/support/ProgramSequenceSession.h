@@ -28,6 +28,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -485,6 +486,53 @@ protected:
             }
         }
         return false;
+    }
+
+    // Long work the program holds (ORVEL_TEST_HOLD_WORK names the file that
+    // holds it): the hold logged and its progress window, saying `text`,
+    // shown with its Cancel; a failure when the program ends first or the
+    // window never shows.
+    ::testing::AssertionResult WaitForHeldWork(char const* text, ComponentLine* window, ComponentLine* cancel)
+    {
+        bool const shown = WaitNudging(
+            [&] {
+                return (mProgram.CountInOutput("# WORK: Held at ") > 0 && FindAlertSaying(text, window) &&
+                        FindShown("TextButton", "Cancel", cancel)) ||
+                       !mProgram.IsRunning();
+            },
+            std::chrono::seconds(120));
+        if (!mProgram.IsRunning())
+            return ::testing::AssertionFailure() << "the program ended: " << ProgramHarness::Tail(mOutput);
+        if (!shown)
+            return ::testing::AssertionFailure() << ComponentsText() << ProgramHarness::Tail(mOutput);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until `read()` gives `count` lines (panel or slate lines, each
+    // with its `rect`) that stand still: two readings half a second apart
+    // show them at the same places (new slates play an animation). The
+    // last reading is left in `lines`.
+    template <typename Line, typename Read>
+    bool WaitForStillLines(std::size_t count, Read const& read, std::vector<Line>* lines)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<Line> const before = read();
+                if (before.size() != count)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                *lines = read();
+                if (lines->size() != count)
+                    return false;
+                for (std::size_t i = 0; i < count; ++i) {
+                    ScreenRect const& a = before[i].rect;
+                    ScreenRect const& b = (*lines)[i].rect;
+                    if (a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height)
+                        return false;
+                }
+                return true;
+            },
+            std::chrono::seconds(60));
     }
 
     // Ctrl+S, then the saved document once it holds what `saved` looks for.
