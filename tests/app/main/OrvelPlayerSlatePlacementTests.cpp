@@ -253,6 +253,25 @@ protected:
         std::set<long> old;
         for (SlateLine const& slate : before)
             old.insert(slate.node);
+        // A new slate's content is built in the frames after it appears,
+        // within each frame's render budget: its title bar is waited for.
+        auto const built = [&](std::vector<PanelLine> const& lines) {
+            for (SlateLine const& slate : after) {
+                if (old.count(slate.node) != 0)
+                    continue;
+                bool titled = false;
+                for (std::size_t i = 0; i < lines.size() && !titled; ++i)
+                    if (lines[i].name == "CSlateSequence" && lines[i].node == slate.node)
+                        for (std::size_t k = i + 1; k < lines.size() && k < i + 4 && !titled; ++k)
+                            titled = lines[k].name == "CSmartTitleHandle";
+                if (!titled)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(WaitNudging([&] { return built(Panels()); }, 30s))
+            << what << ": a new slate's content is never built:\n"
+            << PanelsText();
         std::vector<PanelLine> const panels = Panels();
         std::vector<PanelLine> const controls = Controls(panels);
         std::size_t fresh = 0;
