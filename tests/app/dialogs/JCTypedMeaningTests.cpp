@@ -81,9 +81,10 @@ TEST(JCTypedMeaning, EachModeGoesIntoOpensSavesOrRefusesWhatIsTyped)
         JCTypedMeaning const meaning =
             JCTypedMeaning::OfText(c.mode, c.typed, AKFilePath("/w/"), AKFilePath("/home/u/"), &OnTheDisk);
         EXPECT_EQ(meaning.action, c.action) << static_cast<int>(c.mode) << " \"" << c.typed << "\"";
-        if (c.action != Action::kRefuse)
+        if (c.action != Action::kRefuse) {
             EXPECT_EQ(std::string(meaning.path.c_str()), c.path)
                 << static_cast<int>(c.mode) << " \"" << c.typed << "\"";
+        }
     }
 
     // A row taken: its folder gone into in every mode, its file opened or

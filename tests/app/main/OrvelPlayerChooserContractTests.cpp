@@ -64,8 +64,9 @@ protected:
         if (HasFailure())
             std::cout << "DEBUG OUTPUT\n" << mProgram.Output() << std::endl;
         // The preference holds at every door.
-        if (GetParam() == Chooser::kOwnPreferred)
+        if (GetParam() == Chooser::kOwnPreferred) {
             EXPECT_EQ(mZenity.Calls(), 0) << "the desktop's chooser ran though the own browser is preferred";
+        }
         ProgramSequenceSession::TearDown();
     }
 
@@ -149,8 +150,9 @@ protected:
     void RefusedByNewFolder(std::string const& title, fs::path const& in, std::string const& name,
                             std::string const& why)
     {
-        if (!ChooserShowsFolder(in.string()))
+        if (!ChooserShowsFolder(in.string())) {
             ASSERT_TRUE(GoIntoFolderTypedInTheChooser(title, in));
+        }
         auto const asked = [&] { return ComponentsText().find("Name of the new folder:") != std::string::npos; };
         auto const told = [&] { return ComponentsText().find(why) != std::string::npos; };
         ASSERT_TRUE(ClickShown("TextButton", "New Folder")) << ComponentsText();
@@ -190,8 +192,9 @@ protected:
         // A folder chooser takes the folder shown when it is typed: it is
         // typed only when another is shown.
         ASSERT_TRUE(WaitForChooserWithTheKeys(title));
-        if (!ChooserShowsFolder(folder.string()))
+        if (!ChooserShowsFolder(folder.string())) {
             ASSERT_TRUE(GoIntoFolderTypedInTheChooser(title, folder));
+        }
         ComponentLine line;
         ASSERT_TRUE(FindChooserRow(row, &line)) << ComponentsText();
         ClickOn(line);
@@ -489,8 +492,9 @@ protected:
         // starts in the folder of the last choice): it is typed only when
         // another is shown.
         ASSERT_TRUE(WaitForChooserWithTheKeys(door.title));
-        if (!ChooserShowsFolder(row.parent_path().string()))
+        if (!ChooserShowsFolder(row.parent_path().string())) {
             ASSERT_TRUE(GoIntoFolderTypedInTheChooser(door.title, row.parent_path()));
+        }
         std::string const shown = Shown(row.filename().string());
         if (door.kind == Kind::kFile) {
             ComponentLine line;
@@ -654,8 +658,9 @@ TEST_P(OrvelPlayerChooserContract, EverySaveAsksOneQuestionAboutTheFileWrittenAn
             ASSERT_TRUE(
                 WaitNudging([&] { return ComponentsText().find("There's already") == std::string::npos; }, 30s));
             ASSERT_NO_FATAL_FAILURE(WaitForChooser(door.title));
-            if (Desktop())
+            if (Desktop()) {
                 EXPECT_EQ(ZenityStandIn::Value(mArgs, "--filename"), written.string());
+            }
             EXPECT_EQ(fs::file_size(written), size);
             EXPECT_EQ(fs::last_write_time(written), time);
         }
@@ -664,8 +669,9 @@ TEST_P(OrvelPlayerChooserContract, EverySaveAsksOneQuestionAboutTheFileWrittenAn
         XDoTool("key --clearmodifiers Return");
         ASSERT_NO_FATAL_FAILURE(door.done());
         EXPECT_FALSE(fs::exists(mFolder / (door.name + door.extension + door.extension)));
-        if (Desktop())
+        if (Desktop()) {
             EXPECT_EQ(mZenity.Calls(), mCall);
+        }
     }
     QuitAndCheckNothingIsLeft();
 }

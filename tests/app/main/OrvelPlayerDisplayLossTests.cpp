@@ -99,7 +99,7 @@ TEST_P(OrvelPlayerDisplayLoss, TheProgramEndsThroughItsShutDownAndKeepsWhatItHol
 {
     Moment const& moment = GetParam();
     if (moment.stand == Stand::OpeningLarge) {
-        mEnvironment["ORVEL_TEST_HOLD_WORK"] = (mFolder / "hold").string();
+        HoldLongWorkWithFile();
         mZenity.Install(mFolder, &mEnvironment);
     }
     SaveFixtureDocument();

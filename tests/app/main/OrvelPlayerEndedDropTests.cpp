@@ -60,8 +60,7 @@ protected:
     void SetUp() override
     {
         ProgramOscSession::SetUp();
-        mHold = mFolder / "hold";
-        mEnvironment["ORVEL_TEST_HOLD_WORK"] = mHold.string();
+        mHold = HoldLongWorkWithFile();
         mPreferences.oscSendEnabled = true;
         fs::path const scripts = mHome / ".local/share/Orvel-Player/ScriptsInMenu";
         fs::create_directories(scripts);
@@ -247,11 +246,13 @@ TEST_P(OrvelPlayerEndedDrop, TheNextSequenceLandsWhereItLandsWithoutADrop)
     // Lower left: the tooltip of the layer, where the pointer rested on the
     // menu, stays clear of the drag's label.
     int const y = main.rect.y + main.rect.height * 3 / 4;
-    if (row.end == DropEnd::Refused)
+    if (row.end == DropEnd::Refused) {
         ASSERT_NO_FATAL_FAILURE(ToggleLayerLock());
+    }
     ASSERT_NO_FATAL_FAILURE(DropAndEnd(row.end, dropped, x, y));
-    if (row.end == DropEnd::Refused)
+    if (row.end == DropEnd::Refused) {
         ASSERT_NO_FATAL_FAILURE(ToggleLayerLock());
+    }
     EXPECT_EQ(SequencesAskedOverOsc(), 1) << "the ended drop made sequences: " << ProgramHarness::Tail(mOutput);
 
     ScreenRect after;

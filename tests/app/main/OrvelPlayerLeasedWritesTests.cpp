@@ -174,9 +174,10 @@ TEST_P(OrvelPlayerLeasedWrites, TheWriteGoesThroughOrFailsNamingTheFileItsBytesW
         ASSERT_TRUE(PlayedTo(":Strings:1", 0.5))
             << "the player did not play: " << ProgramHarness::ReadText(mReplies) << ProgramHarness::Tail(mOutput);
     }
-    if (row.target == WrittenFile::Sound)
+    if (row.target == WrittenFile::Sound) {
         ASSERT_TRUE(WaitNudging([&] { return ReadLeaseListed(target.string(), mProgram.Pid()); }, 60s))
             << "the program holds no lease on the sound it plays: " << ProgramHarness::Tail(mOutput);
+    }
 
     std::string const before = ProgramHarness::ReadText(target);
     long long const framesBefore = Frames(target);
@@ -215,12 +216,14 @@ TEST_P(OrvelPlayerLeasedWrites, TheWriteGoesThroughOrFailsNamingTheFileItsBytesW
         bool const told = WaitNudging([&] { return ComponentsText().find(failed) != std::string::npos; }, 60s);
         SaveSnapshot(std::string("leased-write-failed-") + row.name + ".png");
         EXPECT_TRUE(told) << ComponentsText() << ProgramHarness::Tail(mOutput);
-        if (told && row.door != LeasedWriteDoor::Bounce)
+        if (told && row.door != LeasedWriteDoor::Bounce) {
             EXPECT_TRUE(ComponentsText().find("Failed to save the document \"" + std::string(kTitle) + "\" to " +
                                               failed) != std::string::npos)
                 << ComponentsText();
-        if (told)
+        }
+        if (told) {
             EXPECT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
+        }
         EXPECT_TRUE(WaitNudging([&] { return !FindAlertSaying(kWaitSays, &shown); }, 60s)) << ComponentsText();
         EXPECT_TRUE(ProgramHarness::ReadText(target) == before) << "the file held by the reader was written";
         EXPECT_TRUE(ProgramHarness::ReadText(second) == before) << "its second name reads other bytes";

@@ -527,10 +527,12 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
     // them, not in one long frame. Where the command itself holds the
     // thread for seconds at 2,000, the hold is only printed.
     bool const optimised = !kSanitizedBuild || RunsAnotherProgram();
-    if (optimised)
+    if (optimised) {
         EXPECT_LE(lots.idleShare, 2.0 * few.idleShare) << both;
-    if (optimised && !GetParam().commandHolds)
+    }
+    if (optimised && !GetParam().commandHolds) {
         EXPECT_LE(lots.held, kMostDoorHoldSeconds) << both << "\n" << HoldsLogged();
+    }
     if (lots.held > kMostDoorHoldSeconds)
         std::cout << "[ holds ] " << GetParam().name << "\n" << HoldsLogged() << std::endl;
     ExpectShownAndSaved(lots, many, mOwn == 0);

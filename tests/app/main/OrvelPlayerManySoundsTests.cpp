@@ -263,8 +263,9 @@ TEST_P(OrvelPlayerManySounds, KeepTheWindowAnsweringAndFillIn)
     double const held = LongestHoldSince(mProgram.Output(), from);
     std::cout << "[ held ] " << GetParam().name << " of " << many << " sounds: longest hold " << held << " s"
               << std::endl;
-    if (!kSanitizedBuild || RunsAnotherProgram())
+    if (!kSanitizedBuild || RunsAnotherProgram()) {
         EXPECT_LE(held, kMostHeldSeconds) << LogSince(mProgram.Output(), from);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerManySounds,

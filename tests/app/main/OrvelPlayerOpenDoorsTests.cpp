@@ -47,8 +47,7 @@ protected:
     void SetUp() override
     {
         ProgramOscSession::SetUp();
-        mHold = mFolder / "hold";
-        mEnvironment["ORVEL_TEST_HOLD_WORK"] = mHold.string();
+        mHold = HoldLongWorkWithFile();
         mZenity.Install(mFolder, &mEnvironment);
         mPreferences.oscSendEnabled = true;
         mPointerInCornerAtStart = true;

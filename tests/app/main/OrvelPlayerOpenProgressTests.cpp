@@ -136,9 +136,8 @@ TEST_F(OrvelPlayerOpenProgress, ALongOpenShowsItsProgressAndCancelOpensNothing)
 // last step, the views made and the window not yet shown.
 TEST_F(OrvelPlayerOpenProgress, TheBarIsShortOfItsEndWhileTheViewsAreMadeAndFullAsTheWindowComes)
 {
-    std::filesystem::path const hold = mFolder / "hold";
+    std::filesystem::path const hold = HoldLongWorkWithFile();
     std::ofstream(hold) << "held\n";
-    mEnvironment["ORVEL_TEST_HOLD_WORK"] = hold.string();
     ComponentLine progress;
     ASSERT_NO_FATAL_FAILURE(StartOnLargeDocument(&progress));
     char const* const kHeld = "# WORK: Held at ";

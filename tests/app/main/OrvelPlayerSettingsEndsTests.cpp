@@ -184,8 +184,9 @@ TEST_P(OrvelPlayerSettingsEnds, TheChangeIsOnDiskSoonAndSurvivesTheEnd)
     if (IsSkipped() || HasFatalFailure())
         return;
     // The start itself writes the document opened in the recent list.
-    if (kind != Kind::RecentDocument)
+    if (kind != Kind::RecentDocument) {
         ASSERT_FALSE(Holds(kind)) << Described(kind);
+    }
 
     ASSERT_TRUE(Change(kind));
     // Soon on disk, with nothing else done: no quit, no other change.

@@ -44,8 +44,7 @@ protected:
     void SetUp() override
     {
         ProgramOscSession::SetUp();
-        mHold = mFolder / "hold";
-        mEnvironment["ORVEL_TEST_HOLD_WORK"] = mHold.string();
+        mHold = HoldLongWorkWithFile();
         mPreferences.oscSendEnabled = true;
     }
 

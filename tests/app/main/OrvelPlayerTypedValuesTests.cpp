@@ -867,8 +867,9 @@ TEST_F(OrvelPlayerTypedValues, PasteOfASequenceCopiedWholeIsOfferedOnlyWithinThe
             },
             30s))
             << ComponentsText();
-        if (shown != "Insert in Track(s)")
+        if (shown != "Insert in Track(s)") {
             ASSERT_NO_FATAL_FAILURE(ChooseInCombo(shown, "Insert in Track(s)"));
+        }
         ASSERT_NO_FATAL_FAILURE(TypeRows({{"Insert At", "9999999998.5", "Tab", "2777777:46:38.500"}}));
         EXPECT_EQ(Notice("Apply is off"), "") << "Apply is off for a paste within the limit";
         ASSERT_NO_FATAL_FAILURE(TypeRows({{"Insert At", "9999999999.5", "Tab", "2777777:46:39.500"}}));
@@ -1056,8 +1057,9 @@ TEST_F(OrvelPlayerTypedValues, TheRuleBarFollowsTheSequencesLengthAtEveryDoor)
         SaveSnapshot(std::string("rulebar-length-") + row.door + ".png");
         EXPECT_TRUE(drawn) << "the rule bar does not show the sequence's new length:\n"
                            << ProgramHarness::Tail(mOutput);
-        if (seen == bars.end())
+        if (seen == bars.end()) {
             ASSERT_TRUE(WaitForRegionStill(rulebar.rect, &bars[row.to]));
+        }
         AKDictionary file;
         EXPECT_TRUE(SaveAndRead(
             [&](AKDictionary const& saved) {

@@ -234,8 +234,9 @@ TEST_F(OrvelPlayerWrittenOver, ASoundWrittenOverInAnotherFormatOrWithOtherSample
     for (std::size_t r = 0; r < rows.size(); ++r)
         EXPECT_EQ(failed[r], 0) << rows[r].label << ": of " << takes << " takes; the first: " << first[r];
     ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
-    if (!Alerts().empty())
+    if (!Alerts().empty()) {
         ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
+    }
     QuitAndCheckNothingIsLeft();
 }
 

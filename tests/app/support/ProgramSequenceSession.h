@@ -488,6 +488,16 @@ protected:
         return false;
     }
 
+    // Makes the program about to start hold its long work while the file at
+    // the path returned exists (ORVEL_TEST_HOLD_WORK); nothing is held until
+    // the test writes it.
+    std::filesystem::path HoldLongWorkWithFile()
+    {
+        std::filesystem::path const hold = mFolder / "hold";
+        mEnvironment["ORVEL_TEST_HOLD_WORK"] = hold.string();
+        return hold;
+    }
+
     // Long work the program holds (ORVEL_TEST_HOLD_WORK names the file that
     // holds it): the hold logged and its progress window, saying `text`,
     // shown with its Cancel; a failure when the program ends first or the

@@ -69,8 +69,9 @@ TEST(XWindowGrab, AnAreaReadALineAtATimeHoldsXlibsPixels)
         ASSERT_EQ(read.width, area.width);
         ASSERT_EQ(read.height, area.height);
         EXPECT_EQ(read.pixels, expected.pixels);
-        if (area.width * area.height > 1)
+        if (area.width * area.height > 1) {
             EXPECT_GT(read.Colours(0, 0, read.width, read.height).size(), 1u);
+        }
     }
     XWindowPixels const whole = XGrabWindowPixels(display, window);
     EXPECT_EQ(whole.pixels, PerPixel(display, window, {0, 0, width, height}).pixels);

@@ -93,6 +93,22 @@ protected:
     bool started = false;
 };
 
+// The same, drawn into a software GL context of 400 x 300.
+class LDragDropDrawnTest : public LDragDropTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!mesa.IsReady())
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
+        context.options = 0;
+    }
+
+    AGLMesaContext mesa{400, 300};
+    AGLStartedLayer layer;
+    AGLContext context{static_cast<AGLNativePort*>(nullptr), AGSize{400, 300}};
+};
+
 }  // namespace
 
 TEST(LDragSourceTest, TheTypeFollowsTheParameters)
@@ -231,14 +247,8 @@ TEST_F(LDragDropTest, TheTipGlidesToThePointer)
     EXPECT_EQ(dragger.GetOffset().x, 0.0);
 }
 
-TEST_F(LDragDropTest, TheTipIsDrawnWithItsLeftEndAtThePointer)
+TEST_F(LDragDropDrawnTest, TheTipIsDrawnWithItsLeftEndAtThePointer)
 {
-    AGLMesaContext mesa(400, 300);
-    if (!mesa.IsReady())
-        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
-    AGLStartedLayer layer;
-    AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{400, 300});
-    context.options = 0;
     StartDrag(kLDragCopyNever);
     Event(kLTouchDrag, {150, 200});
     LFloatingTip const& tip = renderer.GetDragTracker().GetTip();
@@ -259,14 +269,8 @@ TEST_F(LDragDropTest, TheTipIsDrawnWithItsLeftEndAtThePointer)
 // A drop's command may run long, the view drawn meanwhile (a read of sound
 // files): the tip is gone from the first frame after the release, and what
 // comes during the command is swallowed.
-TEST_F(LDragDropTest, TheTipIsGoneWhileTheDropsCommandRuns)
+TEST_F(LDragDropDrawnTest, TheTipIsGoneWhileTheDropsCommandRuns)
 {
-    AGLMesaContext mesa(400, 300);
-    if (!mesa.IsReady())
-        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
-    AGLStartedLayer layer;
-    AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{400, 300});
-    context.options = 0;
     StartDrag(kLDragCopyNever);
     Event(kLTouchDrag, {250, 50});
     renderer.DrawRenderer(context);
