@@ -1,10 +1,14 @@
 #include "app/dialogs/JCWorkProgressBar.h"
 
+#include <cmath>
+
 JCWorkProgressBar::JCWorkProgressBar() : juce::ProgressBar(mValue) {}
 
 void JCWorkProgressBar::SetProgress(double fraction)
 {
-    double const value = fraction < 0.0 ? -1.0 : juce::jmin(fraction, 1.0);
+    if (fraction < 0.0)
+        return;
+    double const value = juce::jmin(fraction, 1.0);
     if (value == mValue)
         return;
     mValue = value;
@@ -17,11 +21,17 @@ void JCWorkProgressBar::PaintNow()
         peer->performAnyPendingRepaintsNow();
 }
 
+int JCWorkProgressBar::PercentOf(double fraction)
+{
+    if (fraction >= 1.0)
+        return 100;
+    return juce::jlimit(0, 99, static_cast<int>(std::floor(fraction * 100.0)));
+}
+
 void JCWorkProgressBar::paint(juce::Graphics& g)
 {
     juce::String text;
-    if (mValue >= 0.0)
-        text << juce::roundToInt(mValue * 100.0) << '%';
+    text << PercentOf(mValue) << '%';
     // The look draws 1 as the moving stripes of an unknown length: the end
     // is drawn as a fraction just below it (in single precision too), full
     // to the pixel.

@@ -23,8 +23,9 @@ double Now() { return juce::Time::getMillisecondCounterHiRes(); }
 
 // Whether the tests hold the work at a step of that fraction: the file
 // named by ORVEL_TEST_HOLD_WORK exists and the fraction lies past the hold's
-// point, the number the file starts with when it is one (1: the work's last
-// step, its bar at its end), else seven tenths.
+// point, the number the file starts with when it is one (0: the work's
+// start, its bar empty; 1: its last step, its bar at its end), else seven
+// tenths.
 bool IsHeldAt(double fraction)
 {
     static juce::File const hold = [] {

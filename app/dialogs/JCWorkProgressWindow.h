@@ -14,6 +14,15 @@
 // listener. Message thread only; without a display nothing shows and the
 // work runs through.
 //
+// The bar shows the fraction of the whole work done, and nothing else
+// sets it: only the work, through OnWorkProgress (AKWorkProgressTell), on
+// the message thread, while this listener is installed (AKWorkProgressScope)
+// and before it is cancelled. Every door that shows this window (the open
+// of a document, the read of the sounds of a drop or of New Sequences With
+// Sounds, the file layer's wait) tells 0 first, as the scope installs the
+// listener, and 1 last, at its end: the bar starts empty, a step of unknown
+// length leaves it as it was, and it is full only at the end.
+//
 // While the toolkit's queue runs inside the work, the work's state is half
 // made (an open's document is registered and its sounds listed before its
 // objects are made): nothing but the work may change it, nor act on what
@@ -45,8 +54,9 @@
 // there, the windows live, while that file exists or until it is cancelled.
 // A test then acts on the program while the work is surely half made,
 // however fast or loaded the machine, and removes the file to let it end.
-// A number the file starts with moves the hold's point: 1 holds the work's
-// last step, the bar drawn at its end. The log says where the work is held
+// A number the file starts with moves the hold's point: 0 holds the work's
+// first step, its start, the bar empty; 1 holds its last step, the bar
+// drawn at its end. The log says where the work is held
 // ("# WORK: Held at"). Without the variable a step costs nothing more.
 
 #include "foundation/system/AKWorkProgressListener.h"

@@ -44,6 +44,10 @@ int QVProviderHeaderBatch::Read()
             toRead.push_back(mUnlisted[i]);
     }
     mToRead = static_cast<unsigned int>(toRead.size());
+    // Its first step, nothing read yet; cancelled at the work's start, it
+    // reads nothing.
+    if (!AKWorkProgressTell(0.0))
+        return kAKErrorCancelled;
     if (toRead.empty())
         return AKWorkProgressTell(1.0) ? 0 : kAKErrorCancelled;
 

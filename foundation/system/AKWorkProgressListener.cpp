@@ -21,6 +21,8 @@ AKWorkProgressScope::AKWorkProgressScope(AKWorkProgressListener* listener)
     tCancelled = false;
     tFrom = 0.0;
     tTo = 1.0;
+    if (listener != nullptr && !listener->OnWorkProgress(0.0))
+        tCancelled = true;
 }
 
 AKWorkProgressScope::~AKWorkProgressScope()

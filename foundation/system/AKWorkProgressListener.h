@@ -8,6 +8,12 @@
 // points where stopping leaves nothing half made (their error paths undo
 // what they did); without a listener a call costs one test.
 //
+// The work's start is its first step: a listener is told 0 as it is
+// installed, before the work has done anything, so that whatever shows the
+// work starts from nothing done, whichever work it is and whatever it tells
+// next (a wait tells only steps of unknown length, a read may tell its
+// first count once most of it is done).
+//
 // Each piece of the work names its share of the whole with an
 // AKWorkProgressPart, so that a reader of bytes need not know it is part of
 // a document's open. A cancel is remembered until the listener's scope ends:
@@ -31,7 +37,8 @@ public:
 };
 
 // The listener of the work run during its life, on this thread (none
-// before it is restored at its end).
+// before it is restored at its end). It is told the work's start (0) at
+// once: a cancel there stops the work at its first step.
 class AKWorkProgressScope
 {
 public:

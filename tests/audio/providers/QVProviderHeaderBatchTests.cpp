@@ -82,8 +82,13 @@ TEST_F(ProviderHeaderBatchTest, NothingIsListedWhileTheHeadersReadThenEachTakenI
     QVProvider* const before = mMgr.RegisterProvider(mPaths[5]);
     ASSERT_NE(before, nullptr);
     QVProvider* meanwhile = nullptr;
+    int acts = 0;
     ActingListener listener([&](double) {
         EXPECT_EQ(mMgr.GetProviders().Count(), meanwhile != nullptr ? 2u : 1u);
+        // The work's start is told as the listener is installed, before
+        // the read.
+        if (++acts == 1)
+            return true;
         if (meanwhile == nullptr)
             meanwhile = mMgr.RegisterProvider(mPaths[7]);
         return true;

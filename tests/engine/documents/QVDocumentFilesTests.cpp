@@ -645,7 +645,7 @@ TEST_F(CorruptFilesTest, AnOpenCancelledAtAnyStepLeavesNothingBehind)
         EXPECT_EQ(known.back(), 1.0) << "the end";
     }
 
-    // Cancelled in the file's values, between the values and the objects,
+    // Cancelled at its start, in the file's values, between the values and the objects,
     // among the objects, and at the end, the objects all made: the open
     // stops there and fails as a whole (Open checks no sound is left
     // registered; the sanitizer, that nothing read is leaked).
@@ -653,7 +653,8 @@ TEST_F(CorruptFilesTest, AnOpenCancelledAtAnyStepLeavesNothingBehind)
     struct Case {
         char const* where;
         double stopAt;
-    } const cases[] = {{"values", 0.0}, {"after the sounds", 0.62 * read}, {"objects", 0.8 * read}, {"end", 1.0}};
+    } const cases[] = {
+        {"start", 0.0}, {"values", 1e-9}, {"after the sounds", 0.62 * read}, {"objects", 0.8 * read}, {"end", 1.0}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.where);
         StoppingListener listener(c.stopAt);

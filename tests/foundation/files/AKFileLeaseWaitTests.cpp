@@ -37,8 +37,14 @@ class LeaseWaitListener : public AKWorkProgressListener
 public:
     bool OnWorkProgress(double fraction) override
     {
-        EXPECT_LT(fraction, 0.0) << "a wait of unknown length";
+        // The work's start, told as the listener is installed, goes on; then
+        // come the steps of a wait of unknown length.
         ++gLeaseWaitScene->told;
+        if (gLeaseWaitScene->told == 1) {
+            EXPECT_EQ(fraction, 0.0) << "the work's start";
+            return true;
+        }
+        EXPECT_LT(fraction, 0.0) << "a wait of unknown length";
         if (gLeaseWaitScene->answer == LeaseWaitAnswer::LetGo)
             gLeaseWaitScene->reader->Release();
         return gLeaseWaitScene->answer != LeaseWaitAnswer::Cancel;
@@ -96,9 +102,9 @@ TEST(AKFileLeaseWait, AnUnansweredLeaseEndsTheWaitWhileItStandsAndTheHostsListen
             ::close(fd);
         EXPECT_EQ(scene.askedFor, c.host ? "held by a reader.txt" : "");
         if (c.host)
-            EXPECT_GT(scene.told, 0) << "the wait was never told";
+            EXPECT_GT(scene.told, 1) << "the wait was never told";
         if (c.answer == LeaseWaitAnswer::Cancel)
-            EXPECT_EQ(scene.told, 1) << "the wait went on after its Cancel";
+            EXPECT_EQ(scene.told, 2) << "the wait went on after its Cancel";
     }
 }
 
@@ -126,7 +132,7 @@ TEST(AKFileLeaseWait, AWaitInsideWorkTellsThatWorksListenerAndAsksTheHostForNone
     EXPECT_EQ(fd, -1);
     EXPECT_EQ(reason, ECANCELED);
     EXPECT_EQ(scene.askedFor, "") << "the host was asked for a second listener";
-    EXPECT_EQ(scene.told, 1);
+    EXPECT_EQ(scene.told, 2) << "the work's start, then the wait's step that cancels";
 }
 
 }  // namespace
