@@ -27,7 +27,10 @@ CPanelDrawerHelpers::CPanelDrawerHelpers(LDrawerForLayer* drawer)
     fPanic->SetTooltipID(87);
     fTitle = new LStaticText(this, AKString("DrawerSttTitle"));
     fTitle->SetText(AKString("Shortcuts"));
-    fPicture = new LStaticPicture(this, AKString("DrawerHelpImgEmbedHelp"));
+    // The shortcuts' picture, the largest of the view, is read and made a
+    // texture only as the drawer first opens: every window is made with
+    // its help drawer closed.
+    fPicture = new LStaticPicture(this, AKString("DrawerHelpImgEmbedHelp"), true);
     fPicture->SetOpacity(kCHelpDrawerPictureOpacity);
     fTooltips = new CCommandButton(this, kQVCmd_ViewShowHideTooltips, false);
     fTooltips->SetTooltipID(88);

@@ -4,8 +4,8 @@
 #include "widgets/controls/LControlResources.h"
 #include "widgets/controls/LControlSupport.h"
 
-LStaticPicture::LStaticPicture(LPanel* parent, AKString const& style)
-    : LPanel(parent, 0), LAppearenceClient(fAppearence, style)
+LStaticPicture::LStaticPicture(LPanel* parent, AKString const& style, bool loadWhenShown)
+    : LPanel(parent, 0), LAppearenceClient(fAppearence, style), fLoadWhenShown(loadWhenShown)
 {
     UpdatePanelFromAppearence();
 }
@@ -30,12 +30,29 @@ void LStaticPicture::SetPictureName(AKString const& name, unsigned int index)
         SetShouldRefresh();
 }
 
-void LStaticPicture::ListenToAppearenceChanged()
+void LStaticPicture::LoadPictures()
 {
     for (unsigned int i = 0; i < fCount; ++i)
         LControlLoadPicture(*this, fAppearence.fPictureNames[i], &fPictures[i]);
+    fPicturesLoaded = true;
+}
+
+void LStaticPicture::ListenToAppearenceChanged()
+{
+    if (!fLoadWhenShown || IsVisibleInChain())
+        LoadPictures();
+    else
+        fPicturesLoaded = false;
     LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence);
     SetShouldRefresh();
+}
+
+void LStaticPicture::VisibleOrEnabledStateHasChangedSelf()
+{
+    if (!fPicturesLoaded && IsVisibleInChain()) {
+        LoadPictures();
+        SetShouldRefresh();
+    }
 }
 
 void LStaticPicture::ResizePanelSelf() { LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence); }

@@ -79,6 +79,23 @@ struct KeptTooltips {
 
 }  // namespace
 
+// The shortcuts' picture, the largest of the view, is not read as the
+// window is made with its drawer closed: only as the drawer first opens.
+TEST_F(DrawersViewTest, TheHelpPictureIsLoadedAsTheDrawerFirstOpens)
+{
+    auto const* const help = dynamic_cast<CPanelDrawerHelpers*>(Drawer(kCDrawerHelp)->GetChildren()[0]);
+    ASSERT_NE(help, nullptr);
+    ASSERT_FALSE(Drawer(kCDrawerHelp)->IsDrawerOpened());
+    EXPECT_FALSE(help->GetPicture()->ArePicturesLoaded());
+    Run(0.3);
+    EXPECT_FALSE(help->GetPicture()->ArePicturesLoaded()) << "loaded by the frames of a closed drawer";
+    Click(Controls()->GetOpener(kCDrawerHelp));
+    EXPECT_TRUE(help->GetPicture()->ArePicturesLoaded()) << "not loaded as the drawer starts to open";
+    Run(0.3);
+    ASSERT_TRUE(Drawer(kCDrawerHelp)->IsDrawerOpened());
+    EXPECT_TRUE(help->GetPicture()->ArePicturesLoaded());
+}
+
 TEST_F(CHelpDrawerTest, ChildrenSitAtTheirPlaces)
 {
     CPanelDrawerHelpers* const help = Help();

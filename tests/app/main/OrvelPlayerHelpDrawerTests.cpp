@@ -1,0 +1,57 @@
+// The help drawer shows its picture of the shortcuts the first time it
+// opens, end to end: the built Orvel-Player runs the document "Concert",
+// whose window is made with the drawer closed (the picture is read only as
+// the drawer first opens); its opener at the top right slides the drawer
+// in, and once it stands still the picture's key names, in their light
+// blue, show over the drawer's dark ground.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ProgramSessionDumps::PanelLine;
+
+// The help opener's and the help drawer's tooltips.
+constexpr long kHelpOpenerTip = 5;
+constexpr long kHelpDrawerTip = 84;
+
+// The picture's key names are drawn in (140, 195, 250), nine tenths over the
+// drawer's dark ground and smoothed at their edges: about (115, 160, 205).
+bool IsKeyNameBlue(uint32_t p)
+{
+    int const r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    return b > 150 && b - r > 60 && g - r > 20;
+}
+
+class OrvelPlayerHelpDrawer : public ProgramSequenceSession
+{};
+
+TEST_F(OrvelPlayerHelpDrawer, TheFirstOpenShowsTheShortcutsPicture)
+{
+    SaveFixtureDocument();
+    ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
+    PanelLine opener;
+    ASSERT_TRUE(WaitForPanels({{"LButtonPush", kHelpOpenerTip, &opener}})) << PanelsText();
+    PanelLine help;
+    EXPECT_FALSE(ShowsPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &help}})) << "the drawer is open at start";
+    ClickAt(opener.rect.CentreX(), opener.rect.CentreY());
+    ASSERT_TRUE(WaitForPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &help}})) << PanelsText();
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(WaitForRegionStill(help.rect, &pixels)) << "the drawer does not stand still";
+    SaveSnapshot("help-drawer-first-open.png");
+    std::size_t const blue = std::count_if(pixels.begin(), pixels.end(), IsKeyNameBlue);
+    // The key names of some twenty-five lines, more than a hundred pixels
+    // each.
+    EXPECT_GT(blue, 1500u) << "the shortcuts' picture does not show: " << blue << " pixels of its key names";
+}
+
+}  // namespace
