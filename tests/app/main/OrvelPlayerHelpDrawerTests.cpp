@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,7 +45,20 @@ TEST_F(OrvelPlayerHelpDrawer, TheFirstOpenShowsTheShortcutsPicture)
     PanelLine help;
     EXPECT_FALSE(ShowsPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &help}})) << "the drawer is open at start";
     ClickAt(opener.rect.CentreX(), opener.rect.CentreY());
-    ASSERT_TRUE(WaitForPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &help}})) << PanelsText();
+    // Where the drawer ends its slide: two readings of its place half a
+    // second apart agree.
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            PanelLine before;
+            if (!ShowsPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &before}}))
+                return false;
+            std::this_thread::sleep_for(500ms);
+            return ShowsPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &help}}) && help.rect.x == before.rect.x &&
+                   help.rect.y == before.rect.y && help.rect.width == before.rect.width &&
+                   help.rect.height == before.rect.height;
+        },
+        60s))
+        << PanelsText();
     std::vector<uint32_t> pixels;
     ASSERT_TRUE(WaitForRegionStill(help.rect, &pixels)) << "the drawer does not stand still";
     SaveSnapshot("help-drawer-first-open.png");
