@@ -149,16 +149,7 @@ TEST_F(OrvelPlayerOpenProgress, TheBarIsShortOfItsEndWhileTheViewsAreMadeAndFull
     EXPECT_LT(views, output.find(kHeld));
 
     ComponentLine bar;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* const found = ProgramSessionDumps::FindComponent(components, "JCWorkProgressBar");
-            if (found != nullptr)
-                bar = *found;
-            return found != nullptr && bar.rect.width > 40;
-        },
-        60s))
-        << ComponentsText();
+    ASSERT_TRUE(WaitForWorkProgressBar(&bar)) << ComponentsText();
     int const end = bar.rect.height / 2;
     ScreenRect const row{bar.rect.x + end, bar.rect.y + bar.rect.height / 7, bar.rect.width - 2 * end, 1};
     // Held: the bar shows the part done, seven tenths or a step more.

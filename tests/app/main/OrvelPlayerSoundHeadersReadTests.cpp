@@ -51,14 +51,7 @@ protected:
     // kSounds sounds and a file that is no sound, in a folder of their own.
     std::vector<fs::path> WriteLooseFiles()
     {
-        fs::create_directories(mFolder / "loose");
-        std::vector<fs::path> paths;
-        for (int i = 0; i < kSounds; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "loose/S%02d.wav", i);
-            EXPECT_NE(WriteSound(name, 0.1), nullptr);
-            paths.push_back(mFolder / name);
-        }
+        std::vector<fs::path> paths = WriteLooseSounds(kSounds);
         std::ofstream(mFolder / "loose/NoSound.wav") << "no sound in here";
         paths.push_back(mFolder / "loose/NoSound.wav");
         return paths;

@@ -77,22 +77,8 @@ protected:
     void SetUp() override
     {
         ProgramSequenceSession::SetUp();
-        mHold = mFolder / "hold";
-        mEnvironment["ORVEL_TEST_HOLD_WORK"] = mHold.string();
+        mHold = HoldLongWorkWithFile();
         mZenity.Install(mFolder, &mEnvironment);
-    }
-
-    std::vector<fs::path> WriteLooseSounds()
-    {
-        fs::create_directories(mFolder / "loose");
-        std::vector<fs::path> paths;
-        for (int i = 0; i < kSounds; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "loose/S%02d.wav", i);
-            EXPECT_NE(WriteSound(name, 0.1), nullptr);
-            paths.push_back(mFolder / name);
-        }
-        return paths;
     }
 
     // The next chooser's call, answered with those paths.
@@ -107,24 +93,6 @@ protected:
         mZenity.Answer(mCall++, answer + "\n");
     }
 
-    // The row of the bar's pixels that ShowsAnEmptyBar reads.
-    bool FindBarRow(ScreenRect* row)
-    {
-        ComponentLine bar;
-        bool const found = WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* const line = ProgramSessionDumps::FindComponent(components, "JCWorkProgressBar");
-                if (line != nullptr)
-                    bar = *line;
-                return line != nullptr && bar.rect.width > 40;
-            },
-            60s);
-        int const end = bar.rect.height / 2;
-        *row = ScreenRect{bar.rect.x + end, bar.rect.y + bar.rect.height / 2, bar.rect.width / 4, 1};
-        return found;
-    }
-
     fs::path mHold;
     ZenityStandIn mZenity;
     int mCall = 0;
@@ -134,7 +102,7 @@ TEST_P(OrvelPlayerWorkProgressStart, TheBarIsEmptyAtTheWorksFirstStep)
 {
     StartRow const& row = GetParam();
     SaveFixtureDocument();
-    std::vector<fs::path> const sounds = WriteLooseSounds();
+    std::vector<fs::path> const sounds = WriteLooseSounds(kSounds);
     MixDocument rehearsal(0);
     fs::path const other = SaveDocument(rehearsal.document, "Rehearsal");
     // Written in place through a second name, which a reader's lease holds.
@@ -192,10 +160,13 @@ TEST_P(OrvelPlayerWorkProgressStart, TheBarIsEmptyAtTheWorksFirstStep)
     ComponentLine cancel;
     ASSERT_TRUE(WaitForHeldWork(row.says, &window, &cancel));
     EXPECT_GT(mProgram.CountInOutput("# WORK: Held at 0.00 of the work."), 0u) << ProgramHarness::Tail(mOutput);
-    ScreenRect bar;
-    ASSERT_TRUE(FindBarRow(&bar)) << ComponentsText();
+    ComponentLine bar;
+    ASSERT_TRUE(WaitForWorkProgressBar(&bar)) << ComponentsText();
+    // The row that ShowsAnEmptyBar reads.
+    int const end = bar.rect.height / 2;
+    ScreenRect const middle{bar.rect.x + end, bar.rect.y + bar.rect.height / 2, bar.rect.width / 4, 1};
     std::vector<uint32_t> pixels;
-    EXPECT_TRUE(WaitForRegionStill(bar, &pixels)) << "the held work's bar moves";
+    EXPECT_TRUE(WaitForRegionStill(middle, &pixels)) << "the held work's bar moves";
     SaveSnapshot(std::string("work-progress-start-") + row.name + ".png");
     std::string seen;
     EXPECT_TRUE(ShowsAnEmptyBar(pixels, &seen)) << "the bar is not empty at the work's start: " << seen;

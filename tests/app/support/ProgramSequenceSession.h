@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -496,6 +497,35 @@ protected:
         std::filesystem::path const hold = mFolder / "hold";
         mEnvironment["ORVEL_TEST_HOLD_WORK"] = hold.string();
         return hold;
+    }
+
+    // The bar of the long-work window once it shows at its width (in *bar);
+    // false when it never does.
+    bool WaitForWorkProgressBar(ComponentLine* bar)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* const found = ProgramSessionDumps::FindComponent(components, "JCWorkProgressBar");
+                if (found != nullptr)
+                    *bar = *found;
+                return found != nullptr && bar->rect.width > 40;
+            },
+            std::chrono::seconds(60));
+    }
+
+    // `count` short sounds, "loose/S00.wav" and on, in a folder of their own.
+    std::vector<std::filesystem::path> WriteLooseSounds(int count)
+    {
+        std::filesystem::create_directories(mFolder / "loose");
+        std::vector<std::filesystem::path> paths;
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "loose/S%02d.wav", i);
+            EXPECT_NE(WriteSound(name, 0.1), nullptr);
+            paths.push_back(mFolder / name);
+        }
+        return paths;
     }
 
     // Long work the program holds (ORVEL_TEST_HOLD_WORK names the file that
