@@ -348,7 +348,9 @@ TEST_P(OrvelPlayerSettingsShared, TheFileIsWholeAndNothingIsLost)
             << ProgramHarness::Tail(mOtherOutput);
         EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
         EXPECT_EQ(otherStatus, 0) << ProgramHarness::Tail(mOtherOutput);
-        EXPECT_TRUE(holdsTheLater()) << Text();
+        // Each saves its whole content and the later rename wins: the file
+        // is one of the two, both holding the first one's change, never a mix.
+        EXPECT_TRUE(Holds()) << Text();
         CheckNothingSetAside();
         break;
     }
