@@ -414,19 +414,36 @@ struct Replaced {
     struct stat info;
 };
 
+// Only a regular file is ever replaced, and only one that this process may
+// write: a named pipe, a device or a socket at the path, or a file made
+// read-only or immutable, was put there so by someone, and is left as it is.
 int ExamineTarget(int folder, std::string const& name, AKFilePath const& path, Replaced* replaced)
 {
     if (::fstatat(folder, name.c_str(), &replaced->info, AT_SYMLINK_NOFOLLOW) != 0)
         return 0;
-    if (S_ISDIR(replaced->info.st_mode)) {
-        errno = EISDIR;
-        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", path.c_str());
-    }
     replaced->keepOwner = S_ISREG(replaced->info.st_mode);
     if (S_ISLNK(replaced->info.st_mode) && ::fstatat(folder, name.c_str(), &replaced->info, 0) != 0)
         return 0;
-    replaced->exists = S_ISREG(replaced->info.st_mode);
-    replaced->keepOwner = replaced->keepOwner && replaced->exists;
+    mode_t const mode = replaced->info.st_mode;
+    if (S_ISDIR(mode)) {
+        errno = EISDIR;
+        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", path.c_str());
+    }
+    if (!S_ISREG(mode)) {
+        AKLogError(kAKErrorFileCantWrite,
+                   "Can't replace file \"%s\": it is %s, not a regular file, and is left as it is", path.c_str(),
+                   AKFileKindText(mode));
+        errno = EINVAL;
+        return kAKErrorFileCantWrite;
+    }
+    // EACCES for a read-only file, EPERM for an immutable one (even to the
+    // superuser), EROFS on a read-only file system.
+    errno = 0;
+    if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return AKLogErrorWithErrno(kAKErrorFileCantWrite,
+                                   "Can't replace file \"%s\": it can't be written, and is left as it is",
+                                   path.c_str());
+    replaced->exists = true;
     return 0;
 }
 

@@ -35,6 +35,12 @@
 // it was made over; content another writer put in the file since stays, and
 // the person is told where the copy is.
 //
+// Only a regular file that this process may write is saved over: a folder,
+// a named pipe, a device or a socket at the path (at the end of its links),
+// or a file that can't be written (read-only to this user, immutable, on a
+// read-only file system), is left as it is and the save fails, logged with
+// the entry's kind or the system's reason.
+//
 // On any failure before the rename the previous file is left exactly as it
 // was, the hidden file is removed and the file layer's code is returned,
 // logged. A failure to sync the folder after the rename is reported as well,
@@ -53,7 +59,8 @@ int AKFileGetLastSaveFailureReason();
 void AKFileForgetLastSaveFailure();
 
 // Whether the file at `path` could be saved now: takes the first step of a
-// save (the hidden file beside it made, and removed at once) and gives its
+// save (the entry at the path looked at, the hidden file beside it made,
+// and removed at once) and gives its
 // status, failures logged and noted as a save's. The file is left alone.
 int AKFileCheckCanReplace(AKFilePath const& path);
 

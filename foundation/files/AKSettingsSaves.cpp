@@ -1,5 +1,6 @@
 #include "foundation/files/AKSettingsSaves.h"
 
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKUserNotices.h"
 
@@ -38,7 +39,9 @@ void AKSettingsSaves::NoteFailedSave(AKFilePath const& path, int status, int err
         return;
     // The paths on lines of their own: an alert wraps long words badly.
     std::string why = std::string("Error ") + std::to_string(status) + " " + AKGetStatusRawName(status);
-    if (errnoValue != 0)
+    if (char const* const kind = AKFileSpecialKindAt(path))
+        why = std::string("it is ") + kind + ", not a regular file, " + why;
+    else if (errnoValue != 0)
         why = ReasonText(errnoValue) + ", " + why;
     std::string const text =
         "The settings could not be saved (" + why + "):\n\"" + path.c_str() +

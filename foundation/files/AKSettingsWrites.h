@@ -11,6 +11,22 @@
 // thread (tools, tests, before the application starts it and after it stops
 // it) the save is made at once on the calling thread.
 //
+// The files, and who writes each while what (the owner builds the content
+// on the main thread and saves it through AKFileReplaceContent):
+// - "Orvel-Player-Prefs.plist", the preferences (QVPrefs): at start when it
+//   is missing, at a change confirmed in the preferences or a menu, at quit.
+// - "Orvel-Player-Caches.xml", the toolkit's property file (JCSettingsFile):
+//   the recent documents, the plug-ins a scan found, the choosers' choices;
+//   a few seconds after a change, as a document opens, and at quit.
+// - "Orvel-Player-PluginPresets", the plug-in presets (QVPluginPresetMgr):
+//   at a change in the presets' dialog or a plug-in's window, and at quit.
+// - "Orvel-Player-CustomModels.plist", the custom players
+//   (AKTreeSelModelMgr): at a change in their dialog or drawer, and at quit.
+// Only a regular file that this process may write is ever saved over
+// (AKFileReplacement.h): a named pipe, a device, a folder, or a file made
+// read-only or immutable at one of these paths stays as the person left it;
+// the save fails, logged, and the start tells the person once.
+//
 // Who writes settings, and while what:
 // - The owner of a file builds its content and saves it on the main thread,
 //   as soon as a change is confirmed (a dialog's Ok, a menu, a script), and

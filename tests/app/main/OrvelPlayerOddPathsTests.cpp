@@ -3,7 +3,7 @@
 // to an endless device, a folder or a recording whose header is not yet
 // written opens at once; the alert names each sound and says what it is,
 // none is taken for a lost sound. A settings file that is a named pipe is
-// not waited on at start. The program quits as usual.
+// not waited on at start, nor saved over. The program quits as usual.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -122,8 +122,11 @@ TEST_F(OrvelPlayerOddPaths, ASettingsFileThatIsANamedPipeIsNotWaitedOnAtStart)
         return;
     EXPECT_NE(mProgram.Output().find("it is a named pipe (FIFO), not a regular file"), std::string::npos)
         << ProgramHarness::Tail(mOutput);
-    SaveSnapshot("settings-file-pipe.png");
+    // The pipe is never saved over: the start says so once.
+    ASSERT_NO_FATAL_FAILURE(AnswerTheStartAlert({"The settings could not be saved (it is a named pipe (FIFO)"},
+                                                "settings-file-pipe.png", kTitle));
     QuitAndCheckNothingIsLeft();
+    EXPECT_TRUE(fs::is_fifo(caches));
 }
 
 }  // namespace
