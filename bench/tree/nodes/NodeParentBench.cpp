@@ -1,11 +1,13 @@
-// Appending children to one folder, one command per child, through the tree
-// handler as a command that makes one sequence after another does: each
-// command adds one new item as the folder's last child, then the new
-// child's parent is asked for, as the engine asks for a new object's folder.
+// Appending children to one folder through the tree handler, as commands
+// that make one sequence after another do: each step adds one new item as
+// the folder's last child, then the new child's parent is asked for, as the
+// engine asks for a new object's folder.
 //
-// Rows:
-//   append/<n>   one run of n appends to an empty folder; counter:
-//       child    mean time of one append and its parent question
+// Rows (n appends to an empty folder; counter child: mean time of one
+// append and its parent question):
+//   Append/<n>          one command per append;
+//   AppendInOne/<n>     all n appends in one command, as a command making
+//                       many sequences at once does.
 // The time per child must not grow with n.
 // Run: bench_tree_NodeParentBench [--benchmark_filter=...]
 
@@ -107,7 +109,7 @@ struct Document {
     AKObject* folder = nullptr;
 };
 
-void Append(benchmark::State& state)
+void Run(benchmark::State& state, bool oneCommand)
 {
     static BenchServices const sServices;
     if (RegisterClasses() != 0) {
@@ -124,17 +126,24 @@ void Append(benchmark::State& state)
             state.SkipWithError("no folder");
             break;
         }
+        AKTreeHandler& handler = *document->handler;
         AKNode* const folderNode = document->folder->GetNodeOwner();
+        if (oneCommand)
+            handler.DoEasyStart(NewItemCommand(), nullptr);
         for (unsigned int i = 0; i < count; ++i) {
             AKObject* child = AKNew<BenchItem>("%s", "");
-            document->handler->DoEasyStart(NewItemCommand(), nullptr);
-            int const status = document->handler->DoEasyAddNewObject(&child, document->folder, kAKLinkModeLastChildren);
-            document->handler->DoEasyEnd();
+            if (!oneCommand)
+                handler.DoEasyStart(NewItemCommand(), nullptr);
+            int const status = handler.DoEasyAddNewObject(&child, document->folder, kAKLinkModeLastChildren);
+            if (!oneCommand)
+                handler.DoEasyEnd();
             if (status != 0 || child->GetNodeOwner()->Parent() != folderNode) {
                 state.SkipWithError("append failed");
                 break;
             }
         }
+        if (oneCommand)
+            handler.DoEasyEnd();
         state.PauseTiming();
         document.reset();
         state.ResumeTiming();
@@ -147,6 +156,10 @@ void Append(benchmark::State& state)
 
 }  // namespace
 
+void Append(benchmark::State& state) { Run(state, false); }
+void AppendInOne(benchmark::State& state) { Run(state, true); }
+
 BENCHMARK(Append)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppendInOne)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
