@@ -12,6 +12,18 @@
 // ID equals the ID of the node pointed to. A positive link ID always has its
 // pointer; negative link IDs (detached copies) point outside and have none.
 //
+// Every node also keeps its parent, so that asking for it costs the same
+// for the ten-thousandth child of a folder as for the first. It is a
+// runtime field, never written to files nor dictionaries: the links name it
+// (the sup of the first brother). It is written only by the linking
+// functions below (the setters, Link, Unlink, SetLinkPointers followed by
+// RelinkParentOfBrothers) and cleared with the slot by the allocator. In a
+// document those run only for the tree's writer: the tree handler's
+// actions, undo and redo, and the tree's own loading, on the message
+// thread, inside the document's edit of its tree (the guard other threads'
+// look-ups read under). Between two calls of the linking functions every
+// node's parent equals its first brother's sup (CheckNodeLinks).
+//
 // Nodes live in the slots of an AKNodeAllocator: they are created with
 // `new (allocator) AKNode(...)` or the creators below and deleted with
 // `delete`, which gives the slot back. A node has no virtual operations.
@@ -114,8 +126,13 @@ public:
     void SetPrevID(AKNodeID nodeID) { fPrevID = nodeID; }
     void SetNextID(AKNodeID nodeID) { fNextID = nodeID; }
     void SetLinkIDs(AKNodeID supID, AKNodeID subID, AKNodeID prevID, AKNodeID nextID);
-    // Set the pointers alone, as relinking from IDs does; the IDs are not touched.
+    // Set the pointers alone, as relinking from IDs does; the IDs and the
+    // parent are not touched: once every node of a set is relinked, call
+    // RelinkParentOfBrothers on each of its first brothers.
     void SetLinkPointers(AKNode* sup, AKNode* sub, AKNode* prev, AKNode* next);
+    // Gives the node and all its next brothers the parent their links name:
+    // the node's sup when it has no prev, else its prev's parent.
+    void RelinkParentOfBrothers();
 
     // The node's display state for the clients of its tree. It is not part
     // of the node's content: const nodes hand it out for change.
@@ -123,8 +140,8 @@ public:
 
     // --- Navigation ---
 
-    // The sup of the first brother.
-    AKNode* Parent() const;
+    // The sup of the first brother, kept in the node.
+    AKNode* Parent() const { return fParent; }
     AKNode* GrandParent() const;
     // The node at the top of the node's tree.
     AKNode* TopRoot() const;
@@ -209,6 +226,9 @@ public:
     // are not touched.
     int RenumberIDs(AKTreeRenum const& renum, bool keepNegative);
 
+    // The links agree with their partners and IDs, and the parent is the
+    // prev's parent, or the sup for a node without prev: checked on every
+    // node of a tree, each parent is then its first brother's sup.
     bool CheckNodeLinks() const;
     // The node owns an object whose context is the given one.
     bool CheckNodeObject(AKContextObject const* context) const;
@@ -219,6 +239,10 @@ private:
     // The future parent of nodes linked here with that mode, or null.
     AKNode* FutureParent(AKLinkMode mode) const;
     bool CanParentTakeClass(AKClass const* const* allowed, AKClass const* objectClass) const;
+    // After a link of this node changed: gives it and its next brothers the
+    // parent the links name, stopping at the first brother that has it
+    // already (the brothers after it kept theirs, shared with it).
+    void SpreadParent();
 
     // The allocator must stay the first field: the slot code and operator
     // delete find it at the start of the slot.
@@ -228,6 +252,8 @@ private:
     AKNode* fSub = nullptr;
     AKNode* fPrev = nullptr;
     AKNode* fNext = nullptr;
+    // Runtime only: never written, never compared with the IDs.
+    AKNode* fParent = nullptr;
     AKNodeID fID = kAKNullNodeID;
     AKNodeID fSupID = kAKNullNodeID;
     AKNodeID fSubID = kAKNullNodeID;

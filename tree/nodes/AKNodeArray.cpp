@@ -42,6 +42,7 @@ void AKNodeArray::RelinkNodesFromLinkIDs() const
     for (AKNode* node : *this)
         node->SetLinkPointers(find(node->GetSupID()), find(node->GetSubID()), find(node->GetPrevID()),
                               find(node->GetNextID()));
+    RelinkParents();
 }
 
 void AKNodeArray::RelinkNodesWithNegativeLinkIDs() const
@@ -59,6 +60,18 @@ void AKNodeArray::RelinkNodesWithNegativeLinkIDs() const
             node->SetPrev(find(prevID));
         if (nextID < 0)
             node->SetNext(find(nextID));
+    }
+    // The steps above see brothers not yet relinked: their parents are set
+    // again once every link is in place.
+    RelinkParents();
+}
+
+void AKNodeArray::RelinkParents() const
+{
+    // Each chain of brothers is walked once, from its first brother.
+    for (AKNode* node : *this) {
+        if (node->GetPrev() == nullptr)
+            node->RelinkParentOfBrothers();
     }
 }
 

@@ -83,7 +83,8 @@ public:
     AKNode* LinkAsList() const;
     void UnlinkNodes() const;
     // Sets the four link pointers of every node from its link IDs, looked up
-    // in this array; 0, negative and unknown IDs give null pointers.
+    // in this array; 0, negative and unknown IDs give null pointers. The
+    // nodes' parents follow.
     void RelinkNodesFromLinkIDs() const;
     // Puts the top nodes of a detached copy back at their places: negative
     // sup, prev and next IDs link to the nodes of the positive IDs.
@@ -143,4 +144,9 @@ public:
     // Every entry is non-null and passes the node check (true when empty).
     bool CheckNodesLinks() const;
     bool CheckNodesObject(AKContextObject const* context) const;
+
+private:
+    // The parents of every chain of brothers that starts in the array, from
+    // the links as they now are.
+    void RelinkParents() const;
 };

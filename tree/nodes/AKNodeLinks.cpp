@@ -13,8 +13,6 @@ AKNodeID IDOf(AKNode const* node) { return node ? node->GetID() : kAKNullNodeID;
 
 // --- Navigation ---
 
-AKNode* AKNode::Parent() const { return FirstBrother()->fSup; }
-
 AKNode* AKNode::GrandParent() const
 {
     AKNode* parent = Parent();
@@ -24,14 +22,9 @@ AKNode* AKNode::GrandParent() const
 AKNode* AKNode::TopRoot() const
 {
     AKNode const* node = this;
-    for (;;) {
-        if (node->fPrev)
-            node = node->fPrev;
-        else if (node->fSup)
-            node = node->fSup;
-        else
-            return const_cast<AKNode*>(node);
-    }
+    while (node->fParent)
+        node = node->fParent;
+    return node->FirstBrother();
 }
 
 AKNode* AKNode::FirstBrother() const
@@ -129,16 +122,36 @@ void AKNode::GrabNodeWithRChildren(AKNodeArray* nodes) const
 
 // --- Linking ---
 
+void AKNode::SpreadParent()
+{
+    AKNode* parent = fPrev ? fPrev->fParent : fSup;
+    for (AKNode* node = this; node && node->fParent != parent; node = node->fNext)
+        node->fParent = parent;
+}
+
+void AKNode::RelinkParentOfBrothers()
+{
+    AKNode* parent = fPrev ? fPrev->fParent : fSup;
+    // Links read from a file may loop: only a next whose prev agrees is
+    // followed, which no loop can come back through.
+    for (AKNode* node = this;; node = node->fNext) {
+        node->fParent = parent;
+        if (node->fNext == nullptr || node->fNext->fPrev != node)
+            break;
+    }
+}
+
 void AKNode::SetSup(AKNode* node)
 {
     fSup = node;
     fSupID = IDOf(node);
-    if (node == nullptr)
-        return;
-    fPrev = nullptr;
-    fPrevID = kAKNullNodeID;
-    node->fSub = this;
-    node->fSubID = fID;
+    if (node != nullptr) {
+        fPrev = nullptr;
+        fPrevID = kAKNullNodeID;
+        node->fSub = this;
+        node->fSubID = fID;
+    }
+    SpreadParent();
 }
 
 void AKNode::SetSub(AKNode* node)
@@ -151,18 +164,20 @@ void AKNode::SetSub(AKNode* node)
     node->fSupID = fID;
     node->fPrev = nullptr;
     node->fPrevID = kAKNullNodeID;
+    node->SpreadParent();
 }
 
 void AKNode::SetPrev(AKNode* node)
 {
     fPrev = node;
     fPrevID = IDOf(node);
-    if (node == nullptr)
-        return;
-    fSup = nullptr;
-    fSupID = kAKNullNodeID;
-    node->fNext = this;
-    node->fNextID = fID;
+    if (node != nullptr) {
+        fSup = nullptr;
+        fSupID = kAKNullNodeID;
+        node->fNext = this;
+        node->fNextID = fID;
+    }
+    SpreadParent();
 }
 
 void AKNode::SetNext(AKNode* node)
@@ -175,6 +190,7 @@ void AKNode::SetNext(AKNode* node)
     node->fSupID = kAKNullNodeID;
     node->fPrev = this;
     node->fPrevID = fID;
+    node->SpreadParent();
 }
 
 void AKNode::SetLinkIDs(AKNodeID supID, AKNodeID subID, AKNodeID prevID, AKNodeID nextID)
@@ -255,7 +271,8 @@ void AKNode::Unlink()
         fNext->fPrev = nullptr;
         fNext->fPrevID = kAKNullNodeID;
     }
-    fSup = fPrev = fNext = nullptr;
+    // The brothers left behind keep their parent; the subtree keeps this node.
+    fSup = fPrev = fNext = fParent = nullptr;
     fSupID = fPrevID = fNextID = kAKNullNodeID;
 }
 
@@ -277,5 +294,7 @@ bool AKNode::CheckNodeLinks() const
         return false;
     if (fNext ? (fNext->fPrev != this || fNextID != fNext->fID) : fNextID > 0)
         return false;
-    return true;
+    // Checked against the prev alone, so that a tree's check stays linear
+    // however many brothers a node has.
+    return fParent == (fPrev ? fPrev->fParent : fSup);
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -260,6 +262,98 @@ TEST_P(AKTreeHistoryActionsTest, MovingBackOrAgainToAPlaceThatIsGoneIsRefused)
     EXPECT_EQ(TreeBytes(again), before);
     EXPECT_EQ(History().GetCurrentPosition(), 0u);
     EXPECT_EQ(again.CheckTreeCoherency(), 0);
+}
+
+// --- Parents ---
+
+class AKTreeHistoryParentsTest : public HistoryTest
+{
+public:
+    // For the table's edits.
+    using HistoryTest::AddItems;
+    using HistoryTest::DeleteNodes;
+    using HistoryTest::MoveNodes;
+
+protected:
+    // Every node's parent is the one its links name, and the tree holds.
+    void ExpectParentsHold(AKTree const& tree)
+    {
+        EXPECT_EQ(IDsWithWrongParent(tree.GetNodes()), std::vector<AKNodeID>{});
+        EXPECT_EQ(tree.CheckTreeCoherency(), 0);
+    }
+};
+
+TEST_F(AKTreeHistoryParentsTest, EveryNodeKeepsItsParentThroughEditsUndoRedoAndARead)
+{
+    // The usual document: F[1,2,3],4,G[5],6.
+    struct Case {
+        char const* edit;
+        std::function<void(AKTreeHistoryParentsTest&, AKTree&)> run;
+        char const* shape;
+    };
+    using T = AKTreeHistoryParentsTest;
+    Case const cases[] = {
+        {"create first",
+         [](T& t, AKTree& tree) {
+             t.AddItems(FolderNode(tree, "F"), kAKLinkModeFirstChildren, {20, 21});
+         },
+         "F[20,21,1,2,3],4,G[5],6"},
+        {"create last",
+         [](T& t, AKTree& tree) {
+             t.AddItems(FolderNode(tree, "F"), kAKLinkModeLastChildren, {20, 21});
+         },
+         "F[1,2,3,20,21],4,G[5],6"},
+        {"create in the middle",
+         [](T& t, AKTree& tree) {
+             t.AddItems(ItemNode(tree, 1), kAKLinkModeAfter, {20, 21});
+         },
+         "F[1,20,21,2,3],4,G[5],6"},
+        {"delete the first", [](T& t, AKTree& tree) { EXPECT_EQ(t.DeleteNodes({ItemNode(tree, 1)}), 0); },
+         "F[2,3],4,G[5],6"},
+        {"delete a middle", [](T& t, AKTree& tree) { EXPECT_EQ(t.DeleteNodes({ItemNode(tree, 2)}), 0); },
+         "F[1,3],4,G[5],6"},
+        {"delete the last", [](T& t, AKTree& tree) { EXPECT_EQ(t.DeleteNodes({ItemNode(tree, 3)}), 0); },
+         "F[1,2],4,G[5],6"},
+        {"delete an only child", [](T& t, AKTree& tree) { EXPECT_EQ(t.DeleteNodes({ItemNode(tree, 5)}), 0); },
+         "F[1,2,3],4,G,6"},
+        {"delete the first and the last",
+         [](T& t, AKTree& tree) {
+             EXPECT_EQ(t.DeleteNodes({ItemNode(tree, 1), ItemNode(tree, 3)}), 0);
+         },
+         "F[2],4,G[5],6"},
+        {"delete a folder", [](T& t, AKTree& tree) { EXPECT_EQ(t.DeleteNodes({FolderNode(tree, "F")}), 0); },
+         "4,G[5],6"},
+        {"move a chain between folders",
+         [](T& t, AKTree& tree) {
+             t.MoveNodes({ItemNode(tree, 1), ItemNode(tree, 3)}, FolderNode(tree, "G"), kAKLinkModeLastChildren);
+         },
+         "F[2],4,G[5,1,3],6"},
+        {"move the last before the first",
+         [](T& t, AKTree& tree) { t.MoveNodes({ItemNode(tree, 3)}, ItemNode(tree, 1), kAKLinkModeBefore); },
+         "F[3,1,2],4,G[5],6"},
+        {"move a subtree",
+         [](T& t, AKTree& tree) { t.MoveNodes({FolderNode(tree, "F")}, ItemNode(tree, 6), kAKLinkModeAfter); },
+         "4,G[5],6,F[1,2,3]"},
+    };
+    for (Case const& test : cases) {
+        SCOPED_TRACE(test.edit);
+        AKTree& tree = OpenDocument();
+        std::string const before = Shape(tree);
+        test.run(*this, tree);
+        EXPECT_EQ(Shape(tree), test.shape);
+        ExpectParentsHold(tree);
+        ASSERT_EQ(Undo().status, 0);
+        EXPECT_EQ(Shape(tree), before);
+        ExpectParentsHold(tree);
+        ASSERT_EQ(Redo().status, 0);
+        EXPECT_EQ(Shape(tree), test.shape);
+        ExpectParentsHold(tree);
+
+        AKTree& read = NewTree();
+        ASSERT_EQ(LoadTree(read, TreeBytes(tree)), 0);
+        EXPECT_EQ(Shape(read), test.shape);
+        ExpectParentsHold(read);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CacheModes, AKTreeHistoryActionsTest,

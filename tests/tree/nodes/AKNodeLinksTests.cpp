@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using IDs = std::vector<AKNodeID>;
@@ -41,7 +43,146 @@ struct Family {
 class AKNodeLinks : public ::testing::Test, public Family
 {};
 
+// A root 1 holding folder 2 (children 3, 4, 6; 4 holding 5) and folder 7
+// (child 8), and a spare chain 10, 11.
+struct Grove {
+    Grove()
+    {
+        root = nodes.Make(1);
+        f = nodes.Make(2);
+        a = nodes.Make(3);
+        b = nodes.Make(4);
+        b1 = nodes.Make(5);
+        c = nodes.Make(6);
+        g = nodes.Make(7);
+        g1 = nodes.Make(8);
+        x = nodes.Make(10);
+        y = nodes.Make(11);
+        root->Link(f, kAKLinkModeLastChildren);
+        root->Link(g, kAKLinkModeLastChildren);
+        f->Link(a, kAKLinkModeLastChildren);
+        f->Link(b, kAKLinkModeLastChildren);
+        f->Link(c, kAKLinkModeLastChildren);
+        b->Link(b1, kAKLinkModeLastChildren);
+        g->Link(g1, kAKLinkModeLastChildren);
+        x->SetNext(y);
+    }
+
+    // Sorted by ID, as a tree keeps its nodes.
+    AKNodeArray All() const { return AKNodeArray{root, f, a, b, b1, c, g, g1, x, y}; }
+    AKNode* Node(AKNodeID nodeID) const { return All().BSearchNodeByID(nodeID); }
+
+    BareNodes nodes;
+    AKNode *root, *f, *a, *b, *b1, *c, *g, *g1, *x, *y;
+};
+
+// Takes the nodes out and puts them back from their negated link IDs, as
+// the history does when it undoes a move.
+void PutBackFromNegativeLinks(Grove& grove, AKNodeArray const& nodes)
+{
+    AKNodeIDArray links;
+    nodes.GrabNodeLinkIDs(&links);
+    nodes.UnlinkNodes();
+    ASSERT_EQ(nodes.ApplyNodeLinkIDs(links), 0);
+    grove.All().RelinkNodesWithNegativeLinkIDs();
+}
+
 }  // namespace
+
+TEST(AKNodeParent, EveryLinkOperationKeepsEachParentTheOneItsLinksName)
+{
+    struct Case {
+        char const* operation;
+        std::function<void(Grove&)> run;
+        AKNodeID watched;
+        AKNodeID expectedParent;  // 0: none
+    };
+    Case const cases[] = {
+        {"append", [](Grove& t) { t.f->Link(t.x, kAKLinkModeLastChildren); }, 11, 2},
+        {"append to a childless node", [](Grove& t) { t.b1->Link(t.x, kAKLinkModeLastChildren); }, 11, 5},
+        {"insert first", [](Grove& t) { t.f->Link(t.x, kAKLinkModeFirstChildren); }, 6, 2},
+        {"insert before the first", [](Grove& t) { t.a->Link(t.x, kAKLinkModeBefore); }, 3, 2},
+        {"insert in the middle", [](Grove& t) { t.a->Link(t.x, kAKLinkModeAfter); }, 11, 2},
+        {"insert before a middle", [](Grove& t) { t.b->Link(t.x, kAKLinkModeBefore); }, 11, 2},
+        {"insert last", [](Grove& t) { t.c->Link(t.x, kAKLinkModeAfter); }, 11, 2},
+        {"unlink the first", [](Grove& t) { t.a->Unlink(); }, 3, 0},
+        {"unlink a middle", [](Grove& t) { t.b->Unlink(); }, 5, 4},
+        {"unlink the last", [](Grove& t) { t.c->Unlink(); }, 6, 0},
+        {"unlink an only child", [](Grove& t) { t.g1->Unlink(); }, 8, 0},
+        {"unlink a chain's head", [](Grove& t) { t.x->Unlink(); }, 11, 0},
+        {"move a chain between folders",
+         [](Grove& t) {
+             AKNodeArray const moved{t.a, t.c};
+             moved.UnlinkNodes();
+             t.g->Link(moved.LinkAsList(), kAKLinkModeFirstChildren);
+         },
+         6, 7},
+        {"move a subtree",
+         [](Grove& t) {
+             t.b->Unlink();
+             t.g1->Link(t.b, kAKLinkModeBefore);
+         },
+         4, 7},
+        {"move a folder into another",
+         [](Grove& t) {
+             t.f->Unlink();
+             t.g->Link(t.f, kAKLinkModeLastChildren);
+         },
+         2, 7},
+        {"chain with the next setter", [](Grove& t) { t.c->SetNext(t.x); }, 11, 2},
+        {"chain with the prev setter", [](Grove& t) { t.x->SetPrev(t.g1); }, 11, 7},
+        {"chain with the sup setter", [](Grove& t) { t.x->SetSup(t.b1); }, 11, 5},
+        {"chain with the sub setter", [](Grove& t) { t.b1->SetSub(t.x); }, 11, 5},
+        {"put back from negative links, first and middle",
+         [](Grove& t) {
+             PutBackFromNegativeLinks(t, AKNodeArray{t.a, t.b});
+         },
+         4, 2},
+        {"put back from negative links, last and only",
+         [](Grove& t) {
+             PutBackFromNegativeLinks(t, AKNodeArray{t.c, t.g1});
+         },
+         8, 7},
+    };
+    for (Case const& test : cases) {
+        SCOPED_TRACE(test.operation);
+        Grove grove;
+        test.run(grove);
+        AKNode const* expected = test.expectedParent != 0 ? grove.Node(test.expectedParent) : nullptr;
+        EXPECT_EQ(grove.Node(test.watched)->Parent(), expected);
+        AKNodeArray const all = grove.All();
+        EXPECT_EQ(IDsWithWrongParent(all), IDs{});
+        EXPECT_TRUE(all.CheckNodesLinks());
+        for (AKNode const* node : all) {
+            AKNode const* top = node;
+            while (WalkedParent(top) != nullptr)
+                top = WalkedParent(top);
+            EXPECT_EQ(node->TopRoot(), top->FirstBrother()) << "node " << node->GetID();
+        }
+    }
+}
+
+TEST(AKNodeParent, ReadNodesTakeTheirParentsInAnyOrder)
+{
+    // Fresh nodes with only the link IDs of a folder of many children, in
+    // reverse order of their brothers, as a file may list them.
+    BareNodes nodes;
+    constexpr unsigned int kChildren = 50;
+    AKNodeArray read;
+    read.Push(nodes.Make(1));
+    read[0]->SetLinkIDs(0, 2, 0, 0);
+    for (unsigned int i = kChildren; i-- > 0;) {
+        AKNodeID const id = static_cast<AKNodeID>(2 + i);
+        AKNode* child = nodes.Make(id);
+        child->SetLinkIDs(i == 0 ? 1 : 0, 0, i == 0 ? 0 : id - 1, i + 1 == kChildren ? 0 : id + 1);
+        read.Push(child);
+    }
+    read.SortByID();
+    read.RelinkNodesFromLinkIDs();
+    EXPECT_EQ(IDsWithWrongParent(read), IDs{});
+    EXPECT_EQ(read.Last()->Parent(), read[0]);
+    EXPECT_TRUE(read.CheckNodesLinks());
+}
 
 TEST_F(AKNodeLinks, EveryModePlacesTheChainAndKeepsTheInvariants)
 {
@@ -232,4 +373,16 @@ TEST_F(AKNodeLinks, LinkCheckCatchesBrokenInvariants)
     // A sup ID and a prev ID both set.
     b->SetSupID(-1);
     EXPECT_FALSE(b->CheckNodeLinks());
+    b->SetSupID(0);
+
+    // Pointers set alone leave a parent its links no longer name, until
+    // the brothers' parents are relinked.
+    c->SetLinkPointers(nullptr, nullptr, b, x);
+    c->SetLinkIDs(0, 0, 3, 10);
+    x->SetLinkPointers(nullptr, nullptr, c, y);
+    x->SetLinkIDs(0, 0, 4, 11);
+    EXPECT_FALSE(x->CheckNodeLinks());
+    c->RelinkParentOfBrothers();
+    EXPECT_TRUE(AllLinksHold(All()));
+    EXPECT_EQ(y->Parent(), parent);
 }
