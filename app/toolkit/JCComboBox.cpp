@@ -74,6 +74,8 @@ private:
 
 void JCComboBox::showPopup()
 {
+    if (onItemsOffered)
+        onItemsOffered();
     // Items may have been added since the last popup: each gets its own.
     for (juce::PopupMenu::MenuItemIterator items(*getRootMenu(), true); items.next();) {
         juce::PopupMenu::Item& item = items.getItem();
@@ -92,6 +94,8 @@ bool JCComboBox::keyPressed(juce::KeyPress const& key)
         delta = 1;
     if (delta == 0)
         return juce::ComboBox::keyPressed(key);
+    if (onItemsOffered)
+        onItemsOffered();
     // As the toolkit nudges, to the next enabled item, but told at once.
     for (int i = getSelectedItemIndex() + delta; i >= 0 && i < getNumItems(); i += delta) {
         if (isItemEnabled(getItemId(i))) {

@@ -11,6 +11,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class JCComboBox : public juce::ComboBox
 {
 public:
@@ -26,6 +28,13 @@ public:
     // notifying asynchronously; false, and the selection left alone, when
     // none matches.
     bool setSelectedItemText(juce::String const& text);
+
+    // Called right before the box offers its items to a person: its popup
+    // opening (by click or by keys) and an arrow key stepping through them.
+    // An owner whose items are enabled by state that changes without telling
+    // it (the pasteboard) sets them there, so that what the person sees and
+    // steps to is never older than the key or click that asked for it.
+    std::function<void()> onItemsOffered;
 
     void showPopup() override;
     bool keyPressed(juce::KeyPress const& key) override;

@@ -74,6 +74,7 @@ CInspRubricSelection::CInspRubricSelection(QVDocument* document) : CInspRubric(d
     LowSetupLabel(mApplyLabel, Loc("Apply"));
     LowBuildPopupCommands();
     LowSetupCombo(mPopup);
+    mPopup.onItemsOffered = [this] { LowUpdatePopupCommands(); };
     LowSetupLabel(mBeginLabel, Loc("Begin"));
     LowSetupEditor(mBeginField);
     LowSetupLabel(mEndLabel, Loc("End"));

@@ -8,7 +8,11 @@
 // selected tracks over the command interval: the time selection, or the
 // sequence's full interval without one. Commands that take options open a
 // mini dialog in the page's place; the block is their only gateway to the
-// engine.
+// engine. Which commands the popup offers is set by the block alone, when
+// it refreshes and again each time the popup is about to offer them (it
+// opens, or an arrow key steps through it): Paste... follows the pasteboard,
+// which any door (a key, a menu, a script) changes without telling the
+// block, so the popup opened by the click right after a copy offers it.
 //
 // Below its page or its open mini dialog, the block shows in red why the
 // last command it ran was refused, or why the open dialog's Apply is off;

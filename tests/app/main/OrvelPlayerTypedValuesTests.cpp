@@ -886,6 +886,55 @@ TEST_F(OrvelPlayerTypedValues, PasteOfASequenceCopiedWholeIsOfferedOnlyWithinThe
     QuitAndCheckNothingIsLeft();
 }
 
+// The popup's Paste... follows the pasteboard when the popup opens: Ctrl+C
+// and a click on the popup read together, before the column's next idle
+// pass, offer the sequence just copied. The key and the click come in while
+// the program does not run, as a fast hand on a loaded machine gives them.
+TEST_F(OrvelPlayerTypedValues, ThePopupOpenedRightAfterACopyOffersPaste)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+    std::string const window = std::to_string(mWindow);
+    // Ctrl+C, then a click on the Time-Selection popup, read in one go.
+    auto const copyAndOpenThePopup = [&] {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* popup = ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
+        ASSERT_NE(popup, nullptr) << ComponentsText();
+        ASSERT_NO_FATAL_FAILURE(TypeAhead(
+            "windowfocus --sync " + window + " key --clearmodifiers ctrl+c mousemove --sync " +
+            std::to_string(popup->rect.CentreX()) + " " + std::to_string(popup->rect.CentreY()) + " click 1"));
+        ASSERT_TRUE(WaitNudging([&] { return MenuShows("Paste..."); }, 30s)) << ComponentsText();
+    };
+    // First nothing was copied before, then the sequence's player (no part):
+    // each time the popup was last filled with Paste... off.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round == 0 ? "nothing copied before" : "the player copied before");
+        if (round > 0) {
+            ASSERT_NO_FATAL_FAILURE(InspectTheSequencesPlayer());
+            TypeKeys("ctrl+c");
+            ASSERT_NO_FATAL_FAILURE(Inspect("CSlateSequence", "CInspRubricSeqParams"));
+        }
+        ASSERT_NO_FATAL_FAILURE(copyAndOpenThePopup());
+        EXPECT_TRUE(ChooseMenuItem("Paste...")) << "Paste... is not offered right after the sequence was copied:\n"
+                                                << ComponentsText();
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                return ProgramSessionDumps::FindComponent(Components(), "ComboBox", [](ComponentLine const& c) {
+                           return c.Text() == "Append to Track(s)" || c.Text() == "Insert in Track(s)";
+                       }) != nullptr;
+            },
+            30s))
+            << "no Paste dialog:\n"
+            << ComponentsText();
+        SaveSnapshot("paste-offered-right-after-a-copy.png");
+        ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
+    }
+    QuitAndCheckNothingIsLeft();
+}
+
 // Mingle... offers Apply only for a part it cuts: over a part that its cuts
 // (0.05 to 0.2 s) would make more pieces of than Mingle makes, Apply is off
 // with the command's own reason before anything runs, and Return, which

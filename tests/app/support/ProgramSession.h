@@ -306,6 +306,9 @@ protected:
 
     void TearDown() override
     {
+        // A failure leaves the screen as it then was where the snapshots go.
+        if (HasFailure())
+            SaveSnapshot(FailureFileName("-at-failure.png"));
         // What the JACK server said goes with a failure: a client it threw
         // out, a period it missed.
         if (HasFailure() && mJackPid > 0)
@@ -339,6 +342,21 @@ protected:
         mJack.Stop();
         mManager.Terminate(std::chrono::seconds(10));
         mXServer.Stop();
+        // ...and the program's whole log beside it: the temporary folder
+        // that holds it goes with the test.
+        if (HasFailure() && SnapshotsWanted()) {
+            std::error_code ignored;
+            std::filesystem::copy_file(
+                mOutput, std::filesystem::path(std::getenv("ORVEL_TEST_SNAPSHOTS")) / FailureFileName("-program.txt"),
+                std::filesystem::copy_options::overwrite_existing, ignored);
+        }
+    }
+
+    // A file name of the running test's own, ending so.
+    static std::string FailureFileName(std::string const& end)
+    {
+        ::testing::TestInfo const* const test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() + end : "test" + end;
     }
 
     // The program the sessions start: the one built beside the test, or
