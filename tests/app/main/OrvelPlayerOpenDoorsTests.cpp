@@ -123,19 +123,34 @@ protected:
     // The brightness of Cancel's face in a grab of it: a column inside the
     // ring of the keys, left of the text. The pointer over Cancel darkens
     // its face by a tenth; the ring, which comes and goes with the keys,
-    // tints it without darkening it.
-    int FaceBrightness(std::vector<uint32_t> const& pixels) const
+    // tints it without darkening it. False when the column is not Cancel's
+    // face, which is a light gradient darkening down the column at nearly
+    // every row and never lightening: not a blocked window that the window
+    // manager raised over it on a click (until the program puts the progress
+    // window back in front), nor that window's pixels left there until the
+    // progress window paints again, nor a progress window not painted yet.
+    bool FaceBrightness(std::vector<uint32_t> const& pixels, int* sum) const
     {
         int const column = kCAppFocusRingInset + kCAppFocusRingThickness + 2;
         int const width = mCancel.rect.width, height = mCancel.rect.height;
-        int sum = 0;
-        for (int row = height / 4; row < height * 3 / 4; ++row) {
-            uint32_t const p =
-                pixels.size() == static_cast<std::size_t>(width * height) ? pixels[row * width + column] : 0;
-            sum += static_cast<int>(std::max({(p >> 16) & 255u, (p >> 8) & 255u, p & 255u}));
+        if (pixels.size() != static_cast<std::size_t>(width * height))
+            return false;
+        *sum = 0;
+        int previous = 256, darker = 0, rows = 0;
+        for (int row = height / 4; row < height * 3 / 4; ++row, ++rows) {
+            uint32_t const p = pixels[row * width + column];
+            int const brightness = static_cast<int>(std::max({(p >> 16) & 255u, (p >> 8) & 255u, p & 255u}));
+            if (brightness < 96 || brightness > 250 || brightness > previous)
+                return false;
+            darker += brightness < previous && row > height / 4 ? 1 : 0;
+            previous = brightness;
+            *sum += brightness;
         }
-        return sum;
+        return 2 * darker >= rows - 1;
     }
+
+    // Cancel's face as the screen shows it now, when it shows it.
+    bool CancelFace(int* sum) const { return FaceBrightness(GrabRegion(mCancel.rect), sum); }
 
     // Waits until the program has handled the X events sent before: Cancel,
     // hovered after them, shows it, and shows it no more once the pointer
@@ -143,19 +158,26 @@ protected:
     // back to the progress window meanwhile (another of the program's
     // windows held them: a door's keys, a click), through the window manager
     // and as late as a loaded machine makes it: the ring they bring is no
-    // sign of the pointer.
+    // sign of the pointer. Only readings of Cancel's face count, the first
+    // one too: after a click on a blocked window, that window may lie over
+    // Cancel for a while.
     void WaitUntilHandled()
     {
-        int const away = FaceBrightness(GrabRegion(mCancel.rect));
+        int away = 0;
+        bool const shown = WaitNudging([&] { return CancelFace(&away); }, 60s);
+        if (!shown)
+            SaveSnapshot("open-doors-cancel-not-shown.png");
+        ASSERT_TRUE(shown) << "Cancel's face does not show";
         // Half the darkening of the pointer over it, on each pixel read.
         int const margin = 12 * (mCancel.rect.height * 3 / 4 - mCancel.rect.height / 4);
+        int face = 0;
         MovePointerTo(mCancel.rect.CentreX(), mCancel.rect.CentreY());
-        bool const over = WaitNudging([&] { return FaceBrightness(GrabRegion(mCancel.rect)) < away - margin; }, 60s);
+        bool const over = WaitNudging([&] { return CancelFace(&face) && face < away - margin; }, 60s);
         if (!over)
             SaveSnapshot("open-doors-cancel-not-hovered.png");
         ASSERT_TRUE(over) << "Cancel does not show the pointer over it";
         MovePointerTo(mCancel.rect.x - 8, mCancel.rect.CentreY());
-        bool const left = WaitNudging([&] { return FaceBrightness(GrabRegion(mCancel.rect)) > away - margin; }, 60s);
+        bool const left = WaitNudging([&] { return CancelFace(&face) && face > away - margin; }, 60s);
         if (!left)
             SaveSnapshot("open-doors-cancel-still-hovered.png");
         ASSERT_TRUE(left) << "Cancel still shows the pointer";
