@@ -93,7 +93,8 @@ public:
     // and saving read. What only a seen slate needs (its content, the
     // handles' shapes, its columns' layout) waits until a frame shows it
     // or a caller needs its panels (CSlateSequence), so that the
-    // notification costs a record per sequence, not the panels of each.
+    // notification costs a bare slate per sequence (its empty content
+    // panel and time scale), not the content of each.
     void ListenToGandler(AKTreeActionParam const& param) override;
     // Makes, in a layer without sequence slates (a document's open), the
     // slates of at most `most` more sequences ahead of the full refresh that
