@@ -19,10 +19,7 @@
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/docview/support/DocumentBuild.h"
-#include "tests/docview/support/RendererViewFixture.h"
-#include "tests/graphics/support/AGLMesaContext.h"
-#include "tests/support/EnvironmentSkip.h"
-#include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/docview/support/MesaDocumentViewTest.h"
 
 #include <gtest/gtest.h>
 
@@ -59,25 +56,18 @@ bool FrameInside(AGRect const& inner, AGRect const& outer)
            inner.y2 <= outer.y2 + 1e-6;
 }
 
-class CLayerSlatesManyMadeTest : public ::testing::Test
+class CLayerSlatesManyMadeTest : public MesaDocumentViewTest<TwoThousandSequencesDoc>
 {
 protected:
-    CLayerSlatesManyMadeTest()
-    {
-        renderer.ResizeRenderer(AGRect{0, 0, kMadeWidth, kMadeHeight});
-        doc.document.view = &renderer;
-    }
-    ~CLayerSlatesManyMadeTest() override { doc.document.view = nullptr; }
+    CLayerSlatesManyMadeTest() : MesaDocumentViewTest(kMadeWidth, kMadeHeight) {}
 
     // The document's slates in a grid of forty columns around the layer's
     // centre, at scale 1, the view at zoom 1 over its first rows.
     void SetUp() override
     {
-        if (!mesa.IsReady())
-            ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
-        AKTreeActionParam refresh(doc.document.GetTree());
-        refresh.SetActionName(-1, AKString(""));
-        renderer.NotifyGandlerListeners(refresh);
+        MesaDocumentViewTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_EQ(Layer()->GetSequenceSlates().Count(), kMadeSequences);
         AGPoint const centre{kLGeoLayerSize / 2.0, kLGeoLayerSize / 2.0};
         unsigned int k = 0;
@@ -94,13 +84,6 @@ protected:
         DrawUntilShownAreBuilt();
     }
 
-    CLayerSlates* Layer() const { return renderer.GetDocMainPanel()->GetLayerOfSlates(); }
-    void Draw()
-    {
-        AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{double(kMadeWidth), double(kMadeHeight)});
-        context.options = 0;
-        renderer.DrawRenderer(context);
-    }
     // Frames until every slate seen holds its content: each frame builds
     // what its render budget allows.
     void DrawUntilShownAreBuilt()
@@ -120,13 +103,6 @@ protected:
     {
         return AGRectRotatedGetBoundsBox(Layer()->GetCurrentViewedBounds(), Layer()->GetLayerPlace().rotation);
     }
-
-    // The context first and gone last: the view's lists live in it.
-    AGLMesaContext mesa{kMadeWidth, kMadeHeight};
-    AGLStartedLayer graphics;
-    LFakeServices services;
-    TwoThousandSequencesDoc doc;
-    CRenderer renderer{&doc.document};
 };
 
 }  // namespace
