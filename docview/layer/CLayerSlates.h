@@ -87,6 +87,14 @@ public:
 
     // --- Tree ---
 
+    // Every door that makes sequences (an open, a command, the history)
+    // makes their slates here, in the tree's notification, bare: a place,
+    // a size and the object's peer, what placement, hit tests, selection
+    // and saving read. What only a seen slate needs (its content, the
+    // handles' shapes, its columns' layout) waits until a frame shows it
+    // or a caller needs its panels (CSlateSequence), so that the
+    // notification costs a bare slate per sequence (its empty content
+    // panel and time scale), not the content of each.
     void ListenToGandler(AKTreeActionParam const& param) override;
     // Makes, in a layer without sequence slates (a document's open), the
     // slates of at most `most` more sequences ahead of the full refresh that

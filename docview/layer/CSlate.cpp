@@ -160,8 +160,7 @@ QVObjectPoolable* CSlateObject::GetObject() const { return fObject.Find(); }
 CSlateObject::CSlateObject(CLayerSlates* layer, QVObjectPoolable* object, int proof, AGSize const& defaultSize,
                            AGRect const& minimax, unsigned int options, AKString const& style)
     : CSlate(layer, proof, defaultSize, minimax, options | kLPanelOptionDrawPost, style),
-      fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr), fObject(object),
-      fColumns(CSlateContentHelpers::GetSetupedConstrainedMultiResizer())
+      fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr), fObject(object)
 {
     SetUserID(static_cast<int>(GetObjectID()));
     if (object != nullptr)
@@ -173,6 +172,14 @@ CSlateObject::~CSlateObject()
     // The object clears the peer's side when it goes first.
     if (AKObject* const peered = AKObjectUIPeer::GetObject())
         peered->DetachUIPeer(this);
+}
+
+LConstrainedMultiResizer const& CSlateObject::GetColumns() const
+{
+    if (fColumns == nullptr)
+        fColumns =
+            std::make_unique<LConstrainedMultiResizer>(CSlateContentHelpers::GetSetupedConstrainedMultiResizer());
+    return *fColumns;
 }
 
 bool CSlateObject::IsSelecting() const { return fSelector != nullptr && fSelector->GetTreeSelectMode() != 0; }

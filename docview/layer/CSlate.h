@@ -104,7 +104,9 @@ public:
     // The object now under the slate's node ID, or null once it is gone.
     QVObjectPoolable* GetObject() const;
     AKNodeID GetObjectID() const { return fObject.GetNodeID(); }
-    LConstrainedMultiResizer const& GetColumns() const { return fColumns; }
+    // The slate's copy of the content's column layout (it caches the
+    // columns at the slate's width), made when its content first lays out.
+    LConstrainedMultiResizer const& GetColumns() const;
 
     void DrawPanelPostSelf(AGLContext const& context) const override;
     void ListenToNotifier(LNotifier* from, LMessage const* message) override;
@@ -119,7 +121,7 @@ protected:
     CTreeSelector* fSelector;
     QVObjectLink<QVObjectPoolable> fObject;
     unsigned int fInspextRubric = 0;
-    LConstrainedMultiResizer fColumns;
+    mutable std::unique_ptr<LConstrainedMultiResizer> fColumns;
 };
 
 // A sequence slate's content out of sight this many of the layer's release

@@ -433,6 +433,10 @@ AGSize CPanelSeqMain::GetPanelExpectedSizeSelf() const
 
 void CPanelSeqMain::ResizePanelSelf()
 {
+    // Unbuilt, the panel holds nothing to lay out: a slate made out of
+    // sight reads no column of its layout (BuildContent lays it out).
+    if (GetChildren().IsEmpty())
+        return;
     AGRect const& bounds = GetLocalBounds();
     double const height = bounds.y2 - bounds.y1;
     AGRect const reference{0.0, 0.0, kReferenceWidth, height};

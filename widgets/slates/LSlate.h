@@ -192,7 +192,10 @@ private:
     // After a change of place: the transform renewed and a refresh asked.
     // Passes the answer through.
     bool PlaceChanged(bool changed);
-    void RebuildMarks();
+    // The handles' shapes are built when first drawn or touched, not when
+    // the slate is made: thousands of slates made out of sight build none.
+    void RebuildMarks() { fMarksStale = true; }
+    void BuildMarksIfStale() const;
     void LayoutMarks();
     void TouchDown(LTouchEvent const& event);
     void TouchDragResize(LTouchEvent const& event);
@@ -213,10 +216,11 @@ private:
     AGLImage fBackImage;
     AGRect fMarkRect1 = kAGNullRect;
     AGRect fMarkRect2 = kAGNullRect;
-    AGLPath fMarkPath1;
-    AGLPath fMarkPath2;
+    mutable AGLPath fMarkPath1;
+    mutable AGLPath fMarkPath2;
     AGRect fRotaMarkRect = kAGNullRect;
-    AGLPath fRotaMarkPath;
+    mutable AGLPath fRotaMarkPath;
+    mutable bool fMarksStale = true;
     int fDragMode = kLSlateDragNone;
     LGeoPlace fPlaceAtPress = kLSlateNullPlace;
     bool fLastWasRotateScale = false;

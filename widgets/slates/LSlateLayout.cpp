@@ -65,8 +65,11 @@ AGRect LSlate::GetCircleRect() const
     return AGRect{x, y, x + side, y + side};
 }
 
-void LSlate::RebuildMarks()
+void LSlate::BuildMarksIfStale() const
 {
+    if (!fMarksStale)
+        return;
+    fMarksStale = false;
     unsigned int const options = GetOptions();
     bool const circle = (options & kLSlateOptionCircle) != 0;
     bool const h = (options & kLSlateOptionResizeH) != 0;
@@ -279,6 +282,7 @@ void LSlate::DrawPanelSelf(AGLContext const& context) const
         return;
     copy.brush.SetStyleNone();
     copy.pen.SetStyleSolid(kMarkColor, 1.0);
+    BuildMarksIfStale();
     if (CanResizeByHand() && !fMarkPath1.IsEmpty()) {
         for (AGRect const* r : {&fMarkRect1, &fMarkRect2}) {
             double const inset = (r->x2 - r->x1) * 0.125;

@@ -71,6 +71,7 @@ void LSlate::TouchDown(LTouchEvent const& event)
 {
     fDragMode = kLSlateDragNone;
     bool const move = CanMoveByHand();
+    BuildMarksIfStale();
     bool const resize = CanResizeByHand() && !fMarkPath1.IsEmpty();
     bool const rotaScale = CanScaleByHand() || CanRotateByHand();
     if (!move && !resize && !rotaScale)

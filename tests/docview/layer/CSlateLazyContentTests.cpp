@@ -16,7 +16,7 @@
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/docview/support/DocumentBuild.h"
-#include "tests/docview/support/RendererViewFixture.h"
+#include "tests/docview/support/MesaDocumentViewTest.h"
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/support/EnvironmentSkip.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
@@ -53,33 +53,19 @@ struct ThousandSequencesDoc {
     std::map<AKNodeID, std::vector<AKNodeID>> tracks;
 };
 
-class CSlateLazyContentTest : public ::testing::Test
+class CSlateLazyContentTest : public MesaDocumentViewTest<ThousandSequencesDoc>
 {
 protected:
-    CSlateLazyContentTest()
-    {
-        renderer.ResizeRenderer(AGRect{0, 0, kWidth, kHeight});
-        doc.document.view = &renderer;
-    }
-    ~CSlateLazyContentTest() override { doc.document.view = nullptr; }
+    CSlateLazyContentTest() : MesaDocumentViewTest(kWidth, kHeight) {}
     void SetUp() override
     {
-        if (!mesa.IsReady())
-            ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
-        AKTreeActionParam refresh(doc.document.GetTree());
-        refresh.SetActionName(-1, AKString(""));
-        renderer.NotifyGandlerListeners(refresh);
+        MesaDocumentViewTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_EQ(Layer()->GetSequenceSlates().Count(), kSequences);
         SpreadSlates();
     }
 
-    CLayerSlates* Layer() const { return renderer.GetDocMainPanel()->GetLayerOfSlates(); }
-    void Draw()
-    {
-        AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{double(kWidth), double(kHeight)});
-        context.options = 0;
-        renderer.DrawRenderer(context);
-    }
     void Frames(double seconds)
     {
         double const end = services.now + seconds;
@@ -167,12 +153,6 @@ protected:
                 ids.push_back(combo->GetTrack() != nullptr ? combo->GetTrack()->GetID() : kAKNullNodeID);
         return ids;
     }
-
-    AGLMesaContext mesa{kWidth, kHeight};
-    AGLStartedLayer graphics;
-    LFakeServices services;
-    ThousandSequencesDoc doc;
-    CRenderer renderer{&doc.document};
 };
 
 }  // namespace
