@@ -81,6 +81,9 @@ void JCAlertWindow::visibilityChanged()
                 button->setExplicitFocusOrder(order++);
         }
     }
+    // Kept above the windows it blocks before its native window maps.
+    if (isVisible() && isCurrentlyModal(false))
+        JCMarkModalWindowsTransient();
     juce::AlertWindow::visibilityChanged();
 }
 

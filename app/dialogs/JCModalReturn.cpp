@@ -132,6 +132,42 @@ std::vector<juce::Component*> ModalWindows()
     return windows;
 }
 
+// Set on a window marked transient as a modal one.
+juce::Identifier const kMarkedTransient("JCMarkedTransient");
+
+// The leader of the program's window group: an unmapped window of its own,
+// which no window that comes and goes takes with it.
+::Window GroupLeader(::Display* display)
+{
+    static ::Display* made = nullptr;
+    static ::Window leader = 0;
+    if (made != display) {
+        made = display;
+        leader = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    }
+    return leader;
+}
+
+void JoinGroup(::Display* display, ::Window window, ::Window leader)
+{
+    XWMHints* const hints = XGetWMHints(display, window);
+    XWMHints fresh = {};
+    XWMHints* const set = hints != nullptr ? hints : &fresh;
+    if ((set->flags & WindowGroupHint) == 0 || set->window_group != leader) {
+        set->flags |= WindowGroupHint;
+        set->window_group = leader;
+        XSetWMHints(display, window, set);
+    }
+    if (hints != nullptr)
+        XFree(hints);
+}
+
+::Window TransientTarget(::Display* display, ::Window window)
+{
+    ::Window target = 0;
+    return XGetTransientForHint(display, window, &target) != 0 ? target : 0;
+}
+
 // Whether the window holds the keys: the toolkit's focus is inside it, or
 // the X server's focus is on it.
 bool HoldsTheKeys(juce::Component& window)
@@ -153,10 +189,15 @@ JCModalReturn::JCModalReturn() : mWindow(WindowTakingInput())
 JCModalReturn::~JCModalReturn()
 {
     juce::Desktop::getInstance().removeFocusChangeListener(this);
+    JCMarkModalWindowsTransient();
     JCGiveKeysBack(mWindow.getComponent(), mFocused.getComponent());
 }
 
-void JCModalReturn::globalFocusChanged(juce::Component*) { JCKeepModalWindowsInOrder(); }
+void JCModalReturn::globalFocusChanged(juce::Component*)
+{
+    JCMarkModalWindowsTransient();
+    JCKeepModalWindowsInOrder();
+}
 
 void JCMarkWorkWindow(juce::Component& window) { window.getProperties().set(kWorkWindow, true); }
 
@@ -256,6 +297,41 @@ void JCKeepModalWindowsInOrder()
         return;
     for (juce::Component* window : windows)
         RaiseOnServer(*window);
+}
+
+void JCMarkModalWindowsTransient()
+{
+    ::Display* const display = ServerDisplay();
+    if (display == nullptr)
+        return;
+    std::vector<juce::Component*> const modals = ModalWindows();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window const leader = GroupLeader(display);
+    juce::Desktop const& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i) {
+        juce::Component* const window = desktop.getComponent(i);
+        ::Window const native = window != nullptr ? NativeWindow(*window) : 0;
+        if (native == 0 || (window->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
+            continue;
+        JoinGroup(display, native, leader);
+        if (window->getProperties()[kMarkedTransient] &&
+            std::find(modals.begin(), modals.end(), window) == modals.end()) {
+            XDeleteProperty(display, native, XA_WM_TRANSIENT_FOR);
+            window->getProperties().remove(kMarkedTransient);
+        }
+    }
+    // From the lowest modal window up, each above the one before it.
+    ::Window under = DefaultRootWindow(display);
+    for (juce::Component* window : modals) {
+        ::Window const native = NativeWindow(*window);
+        if (native == 0)
+            continue;
+        if (TransientTarget(display, native) != under)
+            XSetTransientForHint(display, native, under);
+        window->getProperties().set(kMarkedTransient, true);
+        under = native;
+    }
+    XFlush(display);
 }
 
 void JCPlaceOverWorkWindow(juce::Component& window, juce::Component* parent)

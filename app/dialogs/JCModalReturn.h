@@ -71,6 +71,17 @@ void JCBringModalWindowsToFront();
 // is.
 void JCKeepModalWindowsInOrder();
 
+// Tells the window manager which window each modal window that shows is
+// kept above, so that a click on a window it blocks never raises that
+// window over it: the lowest modal window is transient for the program's
+// window group (WM_TRANSIENT_FOR the root window), to which every other
+// window of the program belongs (WM_HINTS), each later one transient for
+// the modal window under it. A window modal no more is transient for
+// nothing again. Set here alone, on the main thread: as a modal window
+// shows (JCAlertWindow, before its native window maps), as the focus moves
+// while a JCModalReturn lives, and as that ends.
+void JCMarkModalWindowsTransient();
+
 // Brings a window to the front with the keyboard focus, raised on the X
 // server too: without a window manager the toolkit's own raising does
 // nothing, and the keys would go to a window hidden under another.

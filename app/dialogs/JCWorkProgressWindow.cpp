@@ -81,7 +81,8 @@ void JCWorkProgressWindow::Show()
     mBar->setSize(window->proportionOfWidth(0.8f), 22);
     window->addButton(JCLocalised("Cancel"), kCancelCode, juce::KeyPress(juce::KeyPress::escapeKey),
                       juce::KeyPress(juce::KeyPress::returnKey));
-    window->setVisible(true);
+    // Shown by its entry into the modal state: modal as it shows, and so
+    // kept above the windows it blocks from its map.
     window->enterModalState(true, nullptr, false);
 }
 
