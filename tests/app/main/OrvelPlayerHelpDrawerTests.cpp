@@ -13,12 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace {
 
-using namespace std::chrono_literals;
 using ProgramSessionDumps::PanelLine;
 
 // The help opener's and the help drawer's tooltips.
@@ -45,20 +43,19 @@ TEST_F(OrvelPlayerHelpDrawer, TheFirstOpenShowsTheShortcutsPicture)
     PanelLine help;
     EXPECT_FALSE(ShowsPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &help}})) << "the drawer is open at start";
     ClickAt(opener.rect.CentreX(), opener.rect.CentreY());
-    // Where the drawer ends its slide: two readings of its place half a
-    // second apart agree.
-    ASSERT_TRUE(WaitNudging(
+    // Where the drawer ends its slide.
+    std::vector<PanelLine> drawer;
+    ASSERT_TRUE(WaitForStillLines(
+        1,
         [&] {
-            PanelLine before;
-            if (!ShowsPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &before}}))
-                return false;
-            std::this_thread::sleep_for(500ms);
-            return ShowsPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &help}}) && help.rect.x == before.rect.x &&
-                   help.rect.y == before.rect.y && help.rect.width == before.rect.width &&
-                   help.rect.height == before.rect.height;
+            std::vector<PanelLine> shown(1);
+            if (!ShowsPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &shown[0]}}))
+                shown.clear();
+            return shown;
         },
-        60s))
+        &drawer))
         << PanelsText();
+    help = drawer[0];
     std::vector<uint32_t> pixels;
     ASSERT_TRUE(WaitForRegionStill(help.rect, &pixels)) << "the drawer does not stand still";
     SaveSnapshot("help-drawer-first-open.png");
