@@ -2,7 +2,12 @@
 
 #include <cmath>
 
-JCWorkProgressBar::JCWorkProgressBar() : juce::ProgressBar(mValue) {}
+JCWorkProgressBar::JCWorkProgressBar() : juce::ProgressBar(mValue)
+{
+    // The look's track is the window's own grey to within one step: an
+    // empty bar, as every work starts, would show nothing but its "0%".
+    setColour(juce::ProgressBar::backgroundColourId, juce::Colour(0xffcfcfcf));
+}
 
 void JCWorkProgressBar::SetProgress(double fraction)
 {
