@@ -180,8 +180,9 @@ TEST_P(OrvelPlayerWorkProgressStart, TheBarIsEmptyAtTheWorksFirstStep)
     reader.reset();
     if (drop.joinable())
         drop.join();
-    if (row.door == WorkDoor::Drop)
+    if (row.door == WorkDoor::Drop) {
         EXPECT_TRUE(dropped.finished) << dropped.error;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerWorkProgressStart,
