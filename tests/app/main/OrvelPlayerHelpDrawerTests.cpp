@@ -2,8 +2,8 @@
 // opens, end to end: the built Orvel-Player runs the document "Concert",
 // whose window is made with the drawer closed (the picture is read only as
 // the drawer first opens); its opener at the top right slides the drawer
-// in, and once it stands still the picture's key names, in their light
-// blue, show over the drawer's dark ground.
+// in, and the picture's key names, in their light blue, show over the
+// drawer's dark ground.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -55,14 +55,29 @@ TEST_F(OrvelPlayerHelpDrawer, TheFirstOpenShowsTheShortcutsPicture)
         },
         &drawer))
         << PanelsText();
-    help = drawer[0];
-    std::vector<uint32_t> pixels;
-    ASSERT_TRUE(WaitForRegionStill(help.rect, &pixels)) << "the drawer does not stand still";
-    SaveSnapshot("help-drawer-first-open.png");
-    std::size_t const blue = std::count_if(pixels.begin(), pixels.end(), IsKeyNameBlue);
-    // The key names of some twenty-five lines, more than a hundred pixels
-    // each.
-    EXPECT_GT(blue, 1500u) << "the shortcuts' picture does not show: " << blue << " pixels of its key names";
+    // The slide is timed by the clock, not by frames: on a loaded machine
+    // one frame can take longer than a wait for still pixels lasts, and the
+    // drawer stands half in. The key names themselves are waited for, in
+    // the drawer where it stands at each reading; a drawer that opens
+    // without its picture never shows them.
+    std::size_t blue = 0;
+    XWindowPixels shot;
+    bool const shows = WaitForScreen(
+        [&](XWindowPixels const& screen) {
+            PanelLine now;
+            if (!ShowsPanels({{"CPanelDrawerHelpers", kHelpDrawerTip, &now}}))
+                return false;
+            blue = 0;
+            for (int y = std::max(now.rect.y, 0); y < std::min(now.rect.y + now.rect.height, screen.height); ++y)
+                for (int x = std::max(now.rect.x, 0); x < std::min(now.rect.x + now.rect.width, screen.width); ++x)
+                    blue += IsKeyNameBlue(screen.At(x, y)) ? 1 : 0;
+            // The key names of some twenty-five lines, more than a hundred
+            // pixels each.
+            return blue > 1500;
+        },
+        &shot);
+    SaveSnapshot(shot, "help-drawer-first-open.png");
+    EXPECT_TRUE(shows) << "the shortcuts' picture does not show: " << blue << " pixels of its key names";
 }
 
 }  // namespace
