@@ -340,7 +340,16 @@ protected:
             if (ended && questioned && mProgram.IsRunning() && ClickShown("TextButton", "Don't Save"))
                 mProgram.WaitForExit(std::chrono::seconds(10), nullptr);
         }
-        mProgram.Terminate(std::chrono::seconds(10));
+        // A program on no JACK server is killed at once: nothing outside the
+        // test waits on its end, and nothing checks it here (a test that
+        // checks the end quits the program itself). Asked to end, it would
+        // go through its whole shut-down for nothing, and one that shows a
+        // dialog or a question holds the request until the dialog goes: it
+        // was killed after ten seconds anyway.
+        if (mJackPid > 0)
+            mProgram.Terminate(std::chrono::seconds(10));
+        else
+            mProgram.Kill();
         PhaseTimes::Add("teardown-program", std::chrono::steady_clock::now() - endStart);
         mXDo.reset();
         mDisplay.reset();
