@@ -560,6 +560,7 @@ protected:
                 std::vector<Line> const before = read();
                 if (before.size() != count)
                     return false;
+                PhaseTimes::Add("still-lines-pause", std::chrono::milliseconds(500));
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 *lines = read();
                 if (lines->size() != count)

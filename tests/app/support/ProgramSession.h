@@ -20,6 +20,7 @@
 #include "tree/objects/AKObjectUIPeer.h"
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/PhaseTimes.h"
 #include "tests/app/support/XPointerNudge.h"
 #include "tests/app/support/XServerClock.h"
 #include "tests/app/support/XSpareKeys.h"
@@ -295,6 +296,7 @@ protected:
 
     void SetUp() override
     {
+        mTestStart = std::chrono::steady_clock::now();
         if (!ProgramHarness::HasCommand("Xvfb"))
             ORVEL_SKIP_FOR_ENVIRONMENT() << "Xvfb is not installed";
         mFolder = std::filesystem::path(mTemp.Path());
@@ -306,6 +308,8 @@ protected:
 
     void TearDown() override
     {
+        PhaseTimes::Add("body", std::chrono::steady_clock::now() - mTestStart);
+        PhaseTimes::Scope const timedTearDown("teardown");
         // A failure leaves the screen as it then was where the snapshots go.
         if (HasFailure())
             SaveSnapshot(FailureFileName("-at-failure.png"));
@@ -321,6 +325,7 @@ protected:
         // The interrupt asks about changes not saved, as a person's quit
         // does: they are not saved here. (A second signal would end the
         // program at once, inside the graph.)
+        auto const endStart = std::chrono::steady_clock::now();
         if (mJackPid > 0 && mProgram.IsRunning() && kill(mProgram.Pid(), SIGINT) == 0) {
             using namespace std::chrono_literals;
             auto const asked = [&] {
@@ -335,13 +340,29 @@ protected:
             if (ended && questioned && mProgram.IsRunning() && ClickShown("TextButton", "Don't Save"))
                 mProgram.WaitForExit(std::chrono::seconds(10), nullptr);
         }
-        mProgram.Terminate(std::chrono::seconds(10));
+        // A program on no JACK server is killed at once: nothing outside the
+        // test waits on its end, and nothing checks it here (a test that
+        // checks the end quits the program itself). Asked to end, it would
+        // go through its whole shut-down for nothing, and one that shows a
+        // dialog or a question holds the request until the dialog goes: it
+        // was killed after ten seconds anyway.
+        if (mJackPid > 0)
+            mProgram.Terminate(std::chrono::seconds(10));
+        else
+            mProgram.Kill();
+        PhaseTimes::Add("teardown-program", std::chrono::steady_clock::now() - endStart);
         mXDo.reset();
         mDisplay.reset();
         mServerClock.reset();
-        mJack.Stop();
+        {
+            PhaseTimes::Scope const timed("teardown-jack");
+            mJack.Stop();
+        }
         mManager.Terminate(std::chrono::seconds(10));
-        mXServer.Stop();
+        {
+            PhaseTimes::Scope const timed("teardown-xvfb");
+            mXServer.Stop();
+        }
         // ...and the program's whole log beside it: the temporary folder
         // that holds it goes with the test.
         if (HasFailure() && SnapshotsWanted()) {
@@ -396,6 +417,7 @@ protected:
         using ProgramHarness::WaitFor;
         ProgramHarness::Preferences prefs = mPreferences;
         if (onJack) {
+            PhaseTimes::Scope const timed("jack-start");
             std::string reason;
             if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
                 ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
@@ -409,11 +431,15 @@ protected:
         mOscReceivePort = prefs.oscReceivePort;
         mOscSendPort = prefs.oscSendPort;
         ProgramHarness::WritePreferences(mHome, prefs);
-        ASSERT_TRUE(mXServer.Start(mScreenWidth, mScreenHeight)) << "Xvfb did not start";
+        {
+            PhaseTimes::Scope const timed("xvfb-start");
+            ASSERT_TRUE(mXServer.Start(mScreenWidth, mScreenHeight)) << "Xvfb did not start";
+        }
         mXPid = mXServer.Pid();
         // Open before the first input: keys and moves go over it.
         ASSERT_NO_FATAL_FAILURE(OpenDisplay());
         if (mWindowManager) {
+            PhaseTimes::Scope const timed("wm-start");
             ASSERT_NO_FATAL_FAILURE(StartWindowManager());
         }
         if (mPointerInCornerAtStart)
@@ -434,12 +460,16 @@ protected:
             std::vector<std::string> arguments = {document.string()};
             for (std::filesystem::path const& more : mMoreDocuments)
                 arguments.push_back(more.string());
+            auto const started = std::chrono::steady_clock::now();
             ASSERT_TRUE(mProgram.Start(mProgramBinary, arguments, environment, mOutput));
             ASSERT_TRUE(WaitFor([&] { return FindWindow(title, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
                         mProgram.IsRunning())
                 << "no document window: " << ProgramHarness::Tail(mOutput);
+            PhaseTimes::Add("program-window", std::chrono::steady_clock::now() - started);
+            mWindowFoundAt = std::chrono::steady_clock::now();
             if (!onJack)
                 break;
+            PhaseTimes::Scope const timedConnect("jack-connect");
             bool refused = false;
             connected = WaitFor(
                 [&] {
@@ -454,6 +484,8 @@ protected:
         }
         // The splash lies over the windows at first.
         ASSERT_TRUE(WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms)) << "the splash stays";
+        PhaseTimes::Add("splash-gone", std::chrono::steady_clock::now() - mWindowFoundAt);
+        PhaseTimes::Scope const timedView("view-fills");
         // The view dumps its panels from its first frame on, while its
         // window still takes its size: until then every panel stands at
         // the place of a smaller view, and a click aimed from there lands
@@ -594,6 +626,7 @@ protected:
         using namespace std::chrono_literals;
         TypeKeys("ctrl+q");
         int status = -1;
+        PhaseTimes::Scope const timed("quit");
         bool const ended = WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 30s);
         ASSERT_TRUE(ended) << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput)
                            << mProgram.DescribeStillRunning();
@@ -744,6 +777,7 @@ protected:
         auto const took = [&] { return chosen ? chosen() : !MenuShows(text); };
         for (int attempt = 0; attempt < 10; ++attempt) {
             MovePointerTo(line.rect.CentreX(), line.rect.CentreY());
+            PhaseTimes::Add("menu-pause", 500ms);
             std::this_thread::sleep_for(300ms);
             NudgePointer();
             std::this_thread::sleep_for(200ms);
@@ -1298,6 +1332,7 @@ protected:
                             std::chrono::seconds limit = std::chrono::seconds(30))
     {
         using namespace std::chrono_literals;
+        PhaseTimes::Scope const timed("region-still");
         std::vector<uint32_t> previous = GrabRegion(region);
         int same = 0;
         bool const stood = WaitNudging(
@@ -1385,4 +1420,7 @@ protected:
     int mOscSendPort = 0;
     pid_t mJackPid = 0;
     pid_t mXPid = 0;
+    // For PhaseTimes: when the test began, when Launch found the window.
+    std::chrono::steady_clock::time_point mTestStart;
+    std::chrono::steady_clock::time_point mWindowFoundAt;
 };
