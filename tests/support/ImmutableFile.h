@@ -32,11 +32,12 @@ public:
         return error;
     }
 
-    void Clear()
+    // Makes the file writable again: 0, or the system's reason.
+    int Clear()
     {
-        if (!mPath.empty())
-            SetAttribute(mPath, false);
+        int const error = mPath.empty() ? 0 : SetAttribute(mPath, false);
         mPath.clear();
+        return error;
     }
 
 private:
