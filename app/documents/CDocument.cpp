@@ -196,9 +196,10 @@ int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool
 namespace {
 
 // Why a file cannot be written there, as a person can mend it: a folder in
-// its place or no folder for it, as seen now; else the reason the system
-// gave the save (as the log names it); else what is seen of the place. Seen
-// through the path's own bytes, which the toolkit's files may not hold.
+// its place or no folder for it, as seen now; else why the save failed, in
+// the file layer's words (what else stands at the path, or the system's
+// reason as the log names it); else what is seen of the place. Seen through
+// the path's own bytes, which the toolkit's files may not hold.
 juce::String SaveFailureReason(AKFilePath const& path)
 {
     std::string const file = AKSystemTextFromEnginePathText(path.String());
@@ -214,12 +215,10 @@ juce::String SaveFailureReason(AKFilePath const& path)
     // then that is why, and closing other programs or sounds mends it.
     if (reason == EMFILE || reason == ENFILE)
         return JCLocalised("the system refuses to open more files") + " (" + AKGetErrnoWords(reason) + ")";
-    // A reader's lease not given back within the file layer's wait.
-    if (char const* const held = AKFileHeldByReaderText(reason))
-        return JCLocalised(held);
-    if (reason != 0)
-        return juce::String(AKGetErrnoWords(reason)) + " (" +
-               juce::String(AKGetErrnoText(reason)).upToFirstOccurrenceOf(":", false, false) + ")";
+    // A named pipe or a device at the path, a reader's lease not given back
+    // within the file layer's wait, or the system's reason.
+    if (std::string const words = AKFileLastSaveFailureWords(); !words.empty())
+        return juce::String::fromUTF8(words.c_str());
     if (::access(folder.c_str(), W_OK) != 0 || (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0))
         return JCLocalised("it cannot be written there");
     errno = 0;

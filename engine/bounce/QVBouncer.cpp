@@ -65,6 +65,20 @@ bool IsListed(QVBounceTrackIndexes const& indexes, unsigned int index)
 
 int Refuse(char const* what) { return AKLogError(kQVErrorBouncerInvalidParameter, "Can't bounce: %s", what); }
 
+// A bounce's file that can't be written is told to the person, whoever
+// asked: the job may end long after the asking, and the menus' command has
+// no status to show. The words are the file layer's, as in a document's
+// alert: "it is a named pipe (FIFO), not a regular file".
+void TellNotWritten(AKFilePath const& path)
+{
+    std::string const words = AKFileLastSaveFailureWords();
+    std::string text = std::string("The bounce could not be written to \"") + path.c_str() +
+                       "\": " + (words.empty() ? std::string("it failed") : words) + ".";
+    if (AKFileHeldByReaderText(AKFileGetLastSaveFailureReason()) != nullptr)
+        text += " The file there is left as it was.";
+    AKUserNotices::sShared.Add(AKString(text.c_str()));
+}
+
 }  // namespace
 
 QVBouncer::QVBouncer()
@@ -148,8 +162,11 @@ int QVBouncer::LowReserve(unsigned int mode, AKTreeSelCache const& selection, AK
 
     QVAudioFileInfo const info = param.GetSoundFileInfo();
     unsigned int const flags = (mode & kQVBounceModeSync) | kQVSoundFileRecorderOwnerIdling;
-    if (int const status = mReplacement.Begin(path); status != 0)
+    AKFileForgetLastSaveFailure();
+    if (int const status = mReplacement.Begin(path); status != 0) {
+        TellNotWritten(path);
         return status;
+    }
     mRecorder = new QVSoundFileRecorder(mReplacement.GetHiddenPath(), info,
                                         mRealTime ? kQVBounceQueueSecondsRealTime : kQVBounceQueueSeconds, flags);
     mFilePath = path;
@@ -421,13 +438,8 @@ int QVBouncer::BouncerWriteEnd()
         return LowFail(AKLogError(kQVErrorBouncerInternalError, "Bounce <%s>: blocks were lost", mName.c_str()));
     AKFileForgetLastSaveFailure();
     if (int const status = mReplacement.Commit(); status != 0) {
-        // Written on an idle pass, long after the person asked: told apart.
-        int const reason = AKFileGetLastSaveFailureReason();
-        char const* const held = AKFileHeldByReaderText(reason);
-        std::string text = std::string("The bounce could not be written to \"") + mFilePath.c_str() + "\": ";
-        text += held != nullptr ? std::string(held) + ". The file there is left as it was."
-                                : std::string(reason != 0 ? AKGetErrnoWords(reason) : "it failed") + ".";
-        AKUserNotices::sShared.Add(AKString(text.c_str()));
+        // Written on an idle pass, long after the person asked.
+        TellNotWritten(mFilePath);
         return LowFail(status);
     }
     mState = kQVBouncerStateCompleted;

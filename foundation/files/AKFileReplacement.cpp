@@ -414,9 +414,17 @@ struct Replaced {
     struct stat info;
 };
 
+// The reason and the entry's kind of the last failed save on this thread,
+// for the words its caller shows the person.
+thread_local int tLastFailureReason = 0;
+thread_local char const* tLastFailureKind = nullptr;
+// The kind of the entry the save under way refused, until it is noted.
+thread_local char const* tRefusedKind = nullptr;
+
 // Only a regular file is ever replaced, and only one that this process may
 // write: a named pipe, a device or a socket at the path, or a file made
 // read-only or immutable, was put there so by someone, and is left as it is.
+// Every save passes here first, whatever asked for it.
 int ExamineTarget(int folder, std::string const& name, AKFilePath const& path, Replaced* replaced)
 {
     if (::fstatat(folder, name.c_str(), &replaced->info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -425,6 +433,8 @@ int ExamineTarget(int folder, std::string const& name, AKFilePath const& path, R
     if (S_ISLNK(replaced->info.st_mode) && ::fstatat(folder, name.c_str(), &replaced->info, 0) != 0)
         return 0;
     mode_t const mode = replaced->info.st_mode;
+    if (!S_ISREG(mode))
+        tRefusedKind = AKFileKindText(mode);
     if (S_ISDIR(mode)) {
         errno = EISDIR;
         return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", path.c_str());
@@ -511,9 +521,6 @@ bool StillNamesFile(int folder, std::string const& hiddenName, int fd)
            written.st_dev == named.st_dev && written.st_ino == named.st_ino;
 }
 
-// The reason of this thread's last failed save, for the person's alert.
-thread_local int tLastFailureReason = 0;
-
 // Every failure of a save is noted for the settings files, with the reason
 // the system gave (the log keeps errno for its caller).
 int NoteIfFailed(AKFilePath const& path, int status)
@@ -521,8 +528,10 @@ int NoteIfFailed(AKFilePath const& path, int status)
     if (status != 0) {
         if (errno != 0)
             tLastFailureReason = errno;
+        tLastFailureKind = tRefusedKind;
         AKSettingsSaves::sShared.NoteFailedSave(path, status, errno);
     }
+    tRefusedKind = nullptr;
     return status;
 }
 
@@ -664,7 +673,26 @@ int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long
 
 int AKFileGetLastSaveFailureReason() { return tLastFailureReason; }
 
-void AKFileForgetLastSaveFailure() { tLastFailureReason = 0; }
+char const* AKFileGetLastSaveFailureKind() { return tLastFailureKind; }
+
+void AKFileForgetLastSaveFailure()
+{
+    tLastFailureReason = 0;
+    tLastFailureKind = nullptr;
+}
+
+std::string AKFileLastSaveFailureWords()
+{
+    if (tLastFailureKind != nullptr)
+        return std::string("it is ") + tLastFailureKind + ", not a regular file";
+    if (char const* const held = AKFileHeldByReaderText(tLastFailureReason))
+        return held;
+    if (tLastFailureReason == 0)
+        return {};
+    // "Operation not permitted (EPERM)" of "EPERM: Operation not permitted".
+    std::string const text = AKGetErrnoText(tLastFailureReason);
+    return std::string(AKGetErrnoWords(tLastFailureReason)) + " (" + text.substr(0, text.find(':')) + ")";
+}
 
 int AKFileCheckCanReplace(AKFilePath const& path)
 {

@@ -35,11 +35,16 @@
 // it was made over; content another writer put in the file since stays, and
 // the person is told where the copy is.
 //
-// Only a regular file that this process may write is saved over: a folder,
+// Who may write over what: every writer of a path a person or a program
+// chose passes here (a document's Save, Save As and the close question's
+// save from the keys, the menus, a script or the C-style interface, a bounce
+// from the menus or the C-style interface, the settings files, images), and
+// only a regular file that this process may write is saved over: a folder,
 // a named pipe, a device or a socket at the path (at the end of its links),
 // or a file that can't be written (read-only to this user, immutable, on a
 // read-only file system), is left as it is and the save fails, logged with
-// the entry's kind or the system's reason.
+// the entry's kind or the system's reason. The kind is kept for the words
+// the person reads (AKFileGetLastSaveFailureKind), never a bare errno.
 //
 // On any failure before the rename the previous file is left exactly as it
 // was, the hidden file is removed and the file layer's code is returned,
@@ -56,7 +61,19 @@ int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long
 // this thread; 0 when none failed since AKFileForgetLastSaveFailure. A save
 // that fails names it to the person (the document's alert), as the log does.
 int AKFileGetLastSaveFailureReason();
+// The kind (AKFileKindText) of the entry the last save that failed on this
+// thread refused for not being a regular file, "a named pipe (FIFO)" say;
+// null when that save failed for another reason, or none failed since
+// AKFileForgetLastSaveFailure. What the person reads then is "it is <kind>,
+// not a regular file", as the settings' notice says.
+char const* AKFileGetLastSaveFailureKind();
 void AKFileForgetLastSaveFailure();
+// Why the last save that failed on this thread failed, as the person reads
+// it in an alert or a notice: "it is a named pipe (FIFO), not a regular
+// file", a reader holding the file (AKFileHeldByReaderText), or the
+// system's words with its name ("Operation not permitted (EPERM)"); empty
+// when none failed or the system gave no reason.
+std::string AKFileLastSaveFailureWords();
 
 // Whether the file at `path` could be saved now: takes the first step of a
 // save (the entry at the path looked at, the hidden file beside it made,

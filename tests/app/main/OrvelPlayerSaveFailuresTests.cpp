@@ -11,13 +11,14 @@
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/ImmutableFile.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -29,30 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The file's immutable flag, set while this lives.
-class Immutable
-{
-public:
-    explicit Immutable(fs::path const& path) : mPath(path)
-    {
-        mSet = std::system(("chattr +i '" + mPath.string() + "' 2>/dev/null").c_str()) == 0;
-    }
-    ~Immutable() { Clear(); }
-    Immutable(Immutable const&) = delete;
-    Immutable& operator=(Immutable const&) = delete;
-
-    bool IsSet() const { return mSet; }
-    void Clear()
-    {
-        if (mSet)
-            mSet = std::system(("chattr -i '" + mPath.string() + "'").c_str()) != 0;
-    }
-
-private:
-    fs::path mPath;
-    bool mSet = false;
-};
 
 class OrvelPlayerSaveFailures : public ProgramSequenceSession
 {
@@ -124,16 +101,14 @@ protected:
 
 TEST_F(OrvelPlayerSaveFailures, TheAlertNamesTheReasonTheSystemGave)
 {
-    if (!ProgramHarness::HasCommand("chattr"))
-        ORVEL_SKIP_FOR_ENVIRONMENT() << "chattr is not installed";
     SaveFixtureDocument();
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
     std::string const before = ProgramHarness::ReadText(mDocument);
-    Immutable frozen(mDocument);
-    if (!frozen.IsSet())
-        ORVEL_SKIP_FOR_ENVIRONMENT() << "the test's file system keeps no immutable flag";
+    ImmutableFile frozen;
+    if (int const refused = frozen.Set(mDocument.string()); refused != 0)
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "the test's file system keeps no immutable flag: " << std::strerror(refused);
 
     // A new player is an edit; Ctrl+S then saves, and the system refuses.
     TypeKeys("ctrl+k");
@@ -153,8 +128,7 @@ TEST_F(OrvelPlayerSaveFailures, TheAlertNamesTheReasonTheSystemGave)
     EXPECT_TRUE(ProgramHarness::ReadText(mDocument) == before) << "the immutable file was written";
 
     // Replaceable again: the next Ctrl+S saves the edit.
-    frozen.Clear();
-    ASSERT_FALSE(frozen.IsSet());
+    ASSERT_EQ(frozen.Clear(), 0);
     TypeKeys("ctrl+s");
     EXPECT_TRUE(WaitNudging([&] { return ProgramHarness::ReadText(mDocument) != before; }, 30s))
         << ProgramHarness::Tail(mOutput);

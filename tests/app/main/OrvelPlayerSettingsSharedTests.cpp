@@ -18,15 +18,14 @@
 #include "engine/preferences/QVPrefs.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/ReadLeaseHolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,26 +98,6 @@ bool LeaseBreaking(fs::path const& path)
     return false;
 }
 
-// The immutable attribute of a file set or cleared: even the superuser can
-// then neither write it nor rename over it. 0 or the error.
-int SetImmutable(fs::path const& path, bool on)
-{
-    int const fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int flags = 0;
-    int error = 0;
-    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-        error = errno;
-    } else {
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
-            error = errno;
-    }
-    ::close(fd);
-    return error;
-}
-
 class OrvelPlayerSettingsShared : public ProgramSequenceSession,
                                   public ::testing::WithParamInterface<std::tuple<FileName, ActorName>>
 {
@@ -127,8 +106,7 @@ protected:
     {
         mOther.Terminate(10s);
         mLease.reset();
-        if (mImmutable)
-            SetImmutable(Path(), false);
+        mImmutable.Clear();
         ProgramSequenceSession::TearDown();
     }
 
@@ -245,7 +223,7 @@ protected:
     ProgramProcess mOther;
     std::string mOtherOutput;
     std::unique_ptr<ReadLeaseHolder> mLease;
-    bool mImmutable = false;
+    ImmutableFile mImmutable;
 };
 
 TEST_P(OrvelPlayerSettingsShared, TheFileIsWholeAndNothingIsLost)
@@ -416,10 +394,9 @@ TEST_P(OrvelPlayerSettingsShared, TheFileIsWholeAndNothingIsLost)
         else
             ProgramHarness::WritePreferences(mHome, mPreferences);
         std::string const before = Text();
-        int const error = SetImmutable(Path(), true);
+        int const error = mImmutable.Set(Path().string());
         if (error != 0)
             ORVEL_SKIP_FOR_ENVIRONMENT() << "no immutable attribute here: " << std::strerror(error);
-        mImmutable = true;
         Launch(mDocument, kTitle);
         if (IsSkipped() || HasFatalFailure())
             return;
