@@ -24,6 +24,18 @@
 // look-ups read under). Between two calls of the linking functions every
 // node's parent equals its first brother's sup (CheckNodeLinks).
 //
+// Every node also keeps its last child, so that appending to a folder of
+// ten thousand children costs what appending to an empty one does. It is
+// runtime only too, written by the same linking functions: Link and Unlink
+// leave it right, and so does relinking (SetLinkPointers empties it,
+// RelinkParentOfBrothers sets it). A one-link setter moves it only when
+// the parent had no child, when the node given a next was the last, or
+// when the next is emptied: a setter that leaves a chain cut, as the
+// first step of a Link does, leaves the last child the one the next step
+// restores. Between two calls of Link, Unlink and the relinking, every
+// node with children has the last of them as its last child, a childless
+// node none (CheckNodeLinks).
+//
 // Nodes live in the slots of an AKNodeAllocator: they are created with
 // `new (allocator) AKNode(...)` or the creators below and deleted with
 // `delete`, which gives the slot back. A node has no virtual operations.
@@ -127,11 +139,13 @@ public:
     void SetNextID(AKNodeID nodeID) { fNextID = nodeID; }
     void SetLinkIDs(AKNodeID supID, AKNodeID subID, AKNodeID prevID, AKNodeID nextID);
     // Set the pointers alone, as relinking from IDs does; the IDs and the
-    // parent are not touched: once every node of a set is relinked, call
-    // RelinkParentOfBrothers on each of its first brothers.
+    // parent are not touched and the last child is emptied: once every node
+    // of a set is relinked, call RelinkParentOfBrothers on each of its first
+    // brothers.
     void SetLinkPointers(AKNode* sup, AKNode* sub, AKNode* prev, AKNode* next);
     // Gives the node and all its next brothers the parent their links name:
-    // the node's sup when it has no prev, else its prev's parent.
+    // the node's sup when it has no prev, else its prev's parent; that
+    // parent's last child is the last of them.
     void RelinkParentOfBrothers();
 
     // The node's display state for the clients of its tree. It is not part
@@ -152,8 +166,8 @@ public:
     // (false for null and for this node).
     bool IsOneOfPrevBrother(AKNode const* node) const;
     bool IsOneOfNextBrother(AKNode const* node) const;
-    // Null when childless.
-    AKNode* LastChild() const;
+    // Null when childless; kept in the node.
+    AKNode* LastChild() const { return fLastSub; }
     unsigned int CountChildren() const;
     // The node and all its descendants.
     unsigned int CountNodesWithRChildren() const;
@@ -228,7 +242,10 @@ public:
 
     // The links agree with their partners and IDs, and the parent is the
     // prev's parent, or the sup for a node without prev: checked on every
-    // node of a tree, each parent is then its first brother's sup.
+    // node of a tree, each parent is then its first brother's sup. A node
+    // with children has a last child, whose parent it is and which has no
+    // next; a node without next is its parent's last child; a childless
+    // node has none.
     bool CheckNodeLinks() const;
     // The node owns an object whose context is the given one.
     bool CheckNodeObject(AKContextObject const* context) const;
@@ -254,6 +271,7 @@ private:
     AKNode* fNext = nullptr;
     // Runtime only: never written, never compared with the IDs.
     AKNode* fParent = nullptr;
+    AKNode* fLastSub = nullptr;
     AKNodeID fID = kAKNullNodeID;
     AKNodeID fSupID = kAKNullNodeID;
     AKNodeID fSubID = kAKNullNodeID;

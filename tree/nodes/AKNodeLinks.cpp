@@ -65,8 +65,6 @@ bool AKNode::IsOneOfNextBrother(AKNode const* node) const
     return false;
 }
 
-AKNode* AKNode::LastChild() const { return fSub ? fSub->LastBrother() : nullptr; }
-
 unsigned int AKNode::CountChildren() const
 {
     unsigned int count = 0;
@@ -136,10 +134,21 @@ void AKNode::RelinkParentOfBrothers()
     // followed, which no loop can come back through.
     for (AKNode* node = this;; node = node->fNext) {
         node->fParent = parent;
-        if (node->fNext == nullptr || node->fNext->fPrev != node)
+        if (node->fNext == nullptr) {
+            if (parent != nullptr)
+                parent->fLastSub = node;
+            break;
+        }
+        if (node->fNext->fPrev != node)
             break;
     }
 }
+
+// The setters move a parent's last child only where their own link decides
+// it: a childless parent given a sub ends with the sub's chain, a last child
+// given a next makes the next's chain the end, a next emptied makes the node
+// the last. A parent that had children keeps its last when a chain is put
+// before them: the next step of the Link joins them behind the chain.
 
 void AKNode::SetSup(AKNode* node)
 {
@@ -150,6 +159,8 @@ void AKNode::SetSup(AKNode* node)
         fPrevID = kAKNullNodeID;
         node->fSub = this;
         node->fSubID = fID;
+        if (node->fLastSub == nullptr)
+            node->fLastSub = LastBrother();
     }
     SpreadParent();
 }
@@ -158,12 +169,16 @@ void AKNode::SetSub(AKNode* node)
 {
     fSub = node;
     fSubID = IDOf(node);
-    if (node == nullptr)
+    if (node == nullptr) {
+        fLastSub = nullptr;
         return;
+    }
     node->fSup = this;
     node->fSupID = fID;
     node->fPrev = nullptr;
     node->fPrevID = kAKNullNodeID;
+    if (fLastSub == nullptr)
+        fLastSub = node->LastBrother();
     node->SpreadParent();
 }
 
@@ -171,6 +186,7 @@ void AKNode::SetPrev(AKNode* node)
 {
     fPrev = node;
     fPrevID = IDOf(node);
+    AKNode* const parent = node != nullptr ? node->fParent : nullptr;
     if (node != nullptr) {
         fSup = nullptr;
         fSupID = kAKNullNodeID;
@@ -178,19 +194,26 @@ void AKNode::SetPrev(AKNode* node)
         node->fNextID = fID;
     }
     SpreadParent();
+    if (parent != nullptr && parent->fLastSub == node)
+        parent->fLastSub = LastBrother();
 }
 
 void AKNode::SetNext(AKNode* node)
 {
     fNext = node;
     fNextID = IDOf(node);
-    if (node == nullptr)
+    if (node == nullptr) {
+        if (fParent != nullptr)
+            fParent->fLastSub = this;
         return;
+    }
     node->fSup = nullptr;
     node->fSupID = kAKNullNodeID;
     node->fPrev = this;
     node->fPrevID = fID;
     node->SpreadParent();
+    if (fParent != nullptr && fParent->fLastSub == this)
+        fParent->fLastSub = node->LastBrother();
 }
 
 void AKNode::SetLinkIDs(AKNodeID supID, AKNodeID subID, AKNodeID prevID, AKNodeID nextID)
@@ -207,6 +230,7 @@ void AKNode::SetLinkPointers(AKNode* sup, AKNode* sub, AKNode* prev, AKNode* nex
     fSub = sub;
     fPrev = prev;
     fNext = next;
+    fLastSub = nullptr;
 }
 
 void AKNode::Link(AKNode* chain, AKLinkMode mode)
@@ -249,6 +273,8 @@ void AKNode::Link(AKNode* chain, AKLinkMode mode)
 
 void AKNode::Unlink()
 {
+    if (fParent != nullptr && fParent->fLastSub == this)
+        fParent->fLastSub = fPrev;
     if (fSup) {
         // A first child: the next brother takes over the parent's sub link.
         AKNode* parent = fSup;
@@ -296,5 +322,13 @@ bool AKNode::CheckNodeLinks() const
         return false;
     // Checked against the prev alone, so that a tree's check stays linear
     // however many brothers a node has.
-    return fParent == (fPrev ? fPrev->fParent : fSup);
+    if (fParent != (fPrev ? fPrev->fParent : fSup))
+        return false;
+    // With the parents right, the one child of a parent without next is
+    // the end of its brothers.
+    if (fNext == nullptr && fParent != nullptr && fParent->fLastSub != this)
+        return false;
+    if (fSub == nullptr)
+        return fLastSub == nullptr;
+    return fLastSub != nullptr && fLastSub->fParent == this && fLastSub->fNext == nullptr;
 }

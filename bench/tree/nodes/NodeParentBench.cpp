@@ -1,8 +1,10 @@
 // Appending children to one folder through the tree handler, as commands
 // that make one sequence after another do: each step adds one new item as
-// the folder's last child, then the new child's parent is asked for, as the
-// engine asks for a new object's folder. The tree's classes and document
-// type are those of the fuzz targets that build trees.
+// the folder's last child (linked after the one that was last), then the
+// new child's parent is asked for, as the engine asks for a new object's
+// folder. The tree's classes and document type are those of the fuzz
+// targets that build trees. The reference is the same program built
+// before nodes kept their last child, run alternately on the same core.
 //
 // Rows (n appends to an empty folder; counter child: mean time of one
 // append and its parent question):

@@ -275,15 +275,17 @@ public:
     using HistoryTest::MoveNodes;
 
 protected:
-    // Every node's parent is the one its links name, and the tree holds.
+    // Every node's parent and last child are the ones its links name, and
+    // the tree holds.
     void ExpectParentsHold(AKTree const& tree)
     {
         EXPECT_EQ(IDsWithWrongParent(tree.GetNodes()), std::vector<AKNodeID>{});
+        EXPECT_EQ(IDsWithWrongLastChild(tree.GetNodes()), std::vector<AKNodeID>{});
         EXPECT_EQ(tree.CheckTreeCoherency(), 0);
     }
 };
 
-TEST_F(AKTreeHistoryParentsTest, EveryNodeKeepsItsParentThroughEditsUndoRedoAndARead)
+TEST_F(AKTreeHistoryParentsTest, EveryNodeKeepsItsParentAndLastChildThroughEditsUndoRedoAndARead)
 {
     // The usual document: F[1,2,3],4,G[5],6.
     struct Case {

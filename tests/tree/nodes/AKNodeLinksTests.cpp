@@ -89,7 +89,7 @@ void PutBackFromNegativeLinks(Grove& grove, AKNodeArray const& nodes)
 
 }  // namespace
 
-TEST(AKNodeParent, EveryLinkOperationKeepsEachParentTheOneItsLinksName)
+TEST(AKNodeParent, EveryLinkOperationKeepsEachParentAndLastChildTheOnesItsLinksName)
 {
     struct Case {
         char const* operation;
@@ -143,6 +143,16 @@ TEST(AKNodeParent, EveryLinkOperationKeepsEachParentTheOneItsLinksName)
              PutBackFromNegativeLinks(t, AKNodeArray{t.c, t.g1});
          },
          8, 7},
+        {"put back from negative links, a middle alone",
+         [](Grove& t) { PutBackFromNegativeLinks(t, AKNodeArray{t.b}); }, 5, 4},
+        {"unlink the last two, then append",
+         [](Grove& t) {
+             t.c->Unlink();
+             t.b->Unlink();
+             t.f->Link(t.x, kAKLinkModeLastChildren);
+         },
+         11, 2},
+        {"insert before the last", [](Grove& t) { t.c->Link(t.x, kAKLinkModeBefore); }, 11, 2},
     };
     for (Case const& test : cases) {
         SCOPED_TRACE(test.operation);
@@ -152,6 +162,7 @@ TEST(AKNodeParent, EveryLinkOperationKeepsEachParentTheOneItsLinksName)
         EXPECT_EQ(grove.Node(test.watched)->Parent(), expected);
         AKNodeArray const all = grove.All();
         EXPECT_EQ(IDsWithWrongParent(all), IDs{});
+        EXPECT_EQ(IDsWithWrongLastChild(all), IDs{});
         EXPECT_TRUE(all.CheckNodesLinks());
         for (AKNode const* node : all) {
             AKNode const* top = node;
@@ -181,6 +192,8 @@ TEST(AKNodeParent, ReadNodesTakeTheirParentsInAnyOrder)
     read.RelinkNodesFromLinkIDs();
     EXPECT_EQ(IDsWithWrongParent(read), IDs{});
     EXPECT_EQ(read.Last()->Parent(), read[0]);
+    EXPECT_EQ(read[0]->LastChild(), read.Last());
+    EXPECT_EQ(IDsWithWrongLastChild(read), IDs{});
     EXPECT_TRUE(read.CheckNodesLinks());
 }
 
@@ -385,4 +398,13 @@ TEST_F(AKNodeLinks, LinkCheckCatchesBrokenInvariants)
     c->RelinkParentOfBrothers();
     EXPECT_TRUE(AllLinksHold(All()));
     EXPECT_EQ(y->Parent(), parent);
+
+    // Pointers set alone leave a parent without its last child, until its
+    // children's parents are relinked.
+    parent->SetLinkPointers(nullptr, a, nullptr, nullptr);
+    EXPECT_FALSE(parent->CheckNodeLinks());
+    EXPECT_FALSE(y->CheckNodeLinks());
+    a->RelinkParentOfBrothers();
+    EXPECT_TRUE(AllLinksHold(All()));
+    EXPECT_EQ(parent->LastChild(), y);
 }
