@@ -74,8 +74,7 @@ protected:
         ASSERT_EQ(kill(mProgram.Pid(), SIGKILL), 0);
         int status = 0;
         ASSERT_TRUE(mProgram.WaitForExit(30s, &status));
-        ASSERT_TRUE(mProgram.Start(ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY), {mDocument.string()},
-                                   ProgramEnvironment(), mOutput));
+        ASSERT_TRUE(mProgram.Start(mProgramBinary, {mDocument.string()}, ProgramEnvironment(), mOutput));
         ASSERT_TRUE(
             ProgramHarness::WaitFor([&] { return FindWindow(kTitle, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
             mProgram.IsRunning())
