@@ -23,10 +23,11 @@
 // (or the hashed form), and by its record on the file (AKSaveRecovery.h),
 // which every name of the file reaches. With the file locked (flock, so that
 // two saves, or a save and an open, never write it at once), an earlier
-// record is settled first; the complete, synced new content is renamed to the
-// recovery name, the record of what the file held is stored, and the folder
-// synced; the content is then copied into the file, which is cut to its new
-// size and synced, and only then are the record and the copy removed. A
+// record is settled first; the record of what the file held is stored, the
+// complete, synced new content is renamed to the recovery name, and the
+// folder synced; the content is then copied into the file, which is cut to
+// its new size and synced, and only then are the copy and the record removed
+// (what each kill between these steps leaves: AKFileReplacement.h). A
 // recovery copy therefore always holds the content of a save whole, and is
 // recorded exactly while that save may have left the file partly written.
 // Every open of a saved file settles such a record first
@@ -555,6 +556,35 @@ std::string EngineText(std::string const& systemPath)
     return text.StdString();
 }
 
+// With the file `target` locked: a record whose recovery copy is missing.
+// A save leaves that when killed after it stored the record and before its
+// copy took the recovery name (the file is untouched: it holds the content
+// the record describes), or after it removed the copy and before the record
+// (the file holds that save whole, of its size). The file is left as it is
+// either way; an open tells the person of a save that never changed it.
+Settled SettleRecordWithoutCopy(int target, AKSaveRecovery const& record, char const* shownPath, bool saving)
+{
+    struct stat info;
+    bool const untouched = AKSaveRecoveryHoldsFormer(target, record);
+    bool const saved =
+        !untouched && ::fstat(target, &info) == 0 && static_cast<unsigned long long>(info.st_size) == record.newSize;
+    if (saving || saved)
+        return Settled::Nothing;
+    if (!untouched) {
+        AKLog("# FILES Warning: The copy \"%s\" kept by a save of \"%s\" that was cut short is gone or changed; the "
+              "file is left as it is.\n",
+              EngineText(record.copyPath).c_str(), shownPath);
+        return Settled::Nothing;
+    }
+    AKLog("# FILES Warning: The last save of \"%s\" was cut short before it changed the file; the file holds what it "
+          "held before that save.\n",
+          shownPath);
+    Tell(std::string("The last save of \"") + shownPath +
+         "\" was cut short before it changed the file. The file holds what it held before that save, without "
+         "the changes that save was to keep.");
+    return Settled::Nothing;
+}
+
 // With the file `target` locked: the record of an earlier copy into it that
 // was cut short is settled. The file is completed from the copy only when it
 // holds what that copy could have left; otherwise it is left to whoever wrote
@@ -572,11 +602,9 @@ Settled SettleRecord(int target, bool writable, std::string const& besidePath, c
     struct stat copyInfo;
     if (!copy.IsValid() || ::fstat(copy.Get(), &copyInfo) != 0 || !S_ISREG(copyInfo.st_mode) ||
         static_cast<unsigned long long>(copyInfo.st_size) != record.newSize) {
-        AKLog("# FILES Warning: The copy \"%s\" kept by a save of \"%s\" that was cut short is gone or changed; the "
-              "file is left as it is.\n",
-              EngineText(record.copyPath).c_str(), shownPath);
+        Settled const settled = SettleRecordWithoutCopy(target, record, shownPath, saving);
         AKSaveRecoveryForget(target, record);
-        return Settled::Nothing;
+        return settled;
     }
     switch (AKSaveRecoveryCheck(target, copy.Get(), record)) {
     case AKSaveRecoveryFit::Whole:

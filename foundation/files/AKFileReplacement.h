@@ -28,6 +28,23 @@
 // saves of the same target that were killed midway are removed (see
 // AKFileReplacement.cpp for how they are recognised).
 //
+// What the next open finds of a save into a file with several names killed
+// at each of its steps, and tells (the log, and a notice on the main thread):
+// - before its record is stored: the file as it was; the hidden file, which
+//   the next save through that name removes. Nothing is told, as for any
+//   save killed before its rename.
+// - its record stored, its copy not yet under the recovery name: the file
+//   as it was, which the record describes. The record is dropped, and the
+//   person told that the save was cut short before it changed the file.
+// - its copy named, while (or before) it copies into the file: the file is
+//   completed from the copy, and the person told so.
+// - the copy into the file ended, the recovery copy or the record not yet
+//   removed: the file holds that save whole; what is left of the two is
+//   removed, and nothing is told.
+// A record whose copy is missing over any other content is dropped, and the
+// file left as it is, logged. This is settled in one place, under the file's
+// lock, for every open and every save through any name.
+//
 // Who writes what: the hidden file only its save. A file with several names,
 // its record and its recovery copy only the holder of the file's lock (flock
 // on the file, through any name): a save while it copies into it, or an open

@@ -258,3 +258,19 @@ AKSaveRecoveryFit AKSaveRecoveryCheck(int fd, int copy, AKSaveRecovery const& re
     }
     return AKSaveRecoveryFit::Torn;
 }
+
+bool AKSaveRecoveryHoldsFormer(int fd, AKSaveRecovery const& record)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || static_cast<unsigned long long>(info.st_size) != record.formerSize)
+        return false;
+    std::vector<char> buffer;
+    for (size_t i = 0; i < record.formerHashes.size(); ++i) {
+        unsigned long long const offset = i * record.piece;
+        buffer.resize(static_cast<size_t>(std::min(record.piece, record.formerSize - offset)));
+        if (!ReadAt(fd, buffer.data(), buffer.size(), offset) ||
+            Hash(buffer.data(), buffer.size()) != record.formerHashes[i])
+            return false;
+    }
+    return true;
+}

@@ -68,3 +68,7 @@ void AKSaveRecoveryForget(int fd, AKSaveRecovery const& record);
 
 // Compares the open file `fd` with the record and the open recovery copy.
 AKSaveRecoveryFit AKSaveRecoveryCheck(int fd, int copy, AKSaveRecovery const& record);
+
+// Whether the open file `fd` holds exactly the content the record describes
+// the copy as made over: the save that stored it never wrote the file.
+bool AKSaveRecoveryHoldsFormer(int fd, AKSaveRecovery const& record);

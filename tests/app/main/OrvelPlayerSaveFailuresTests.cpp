@@ -4,10 +4,14 @@
 // as the log does, rather than a guess at the folder; the file keeps its
 // bytes, and once it may be replaced again the next Ctrl+S saves. A
 // document with a second hard link, saved over and over and the program
-// killed at a random moment: the next start opens it whole, through both
-// names, and leaves no recovery copy; a start that completed the file from
-// the copy of a save cut short says so in one alert, which Ok closes for
-// good.
+// killed at a random moment, and killed as it enters each of the changes
+// its copy into the file makes (a library loaded ahead of the C library
+// holds that call): the next start opens it whole, through both names, as
+// that kill left it, and leaves no recovery copy; a start that completed
+// the file from the copy of a save cut short, or found a save cut short
+// before it changed the file, says so in one alert, which Ok closes for
+// good; a start after a kill once the file held the save whole says
+// nothing.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -40,16 +44,14 @@ protected:
     }
 
     // Kills the program and starts it again on the document, on the same X
-    // server, until its document window shows.
+    // server and with the session's environment, until its document window
+    // shows.
     void KillAndStartAgain()
     {
         ASSERT_EQ(kill(mProgram.Pid(), SIGKILL), 0);
         int status = 0;
         ASSERT_TRUE(mProgram.WaitForExit(30s, &status));
-        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
-        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
-        ASSERT_TRUE(
-            mProgram.Start(ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY), {mDocument.string()}, environment, mOutput));
+        ASSERT_TRUE(mProgram.Start(mProgramBinary, {mDocument.string()}, ProgramEnvironment(), mOutput));
         ASSERT_TRUE(
             ProgramHarness::WaitFor([&] { return FindWindow(kTitle, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
             mProgram.IsRunning())
@@ -58,31 +60,49 @@ protected:
             << "the splash stays";
     }
 
-    // A start that completed the document from the copy of a save cut short
-    // logs it as it opens the file, before the window shows, and tells the
-    // person in one alert on its main loop, some time after the window: the
-    // alert is waited for and closed with Ok, as a person does, since keys
-    // typed while it shows go to it and not to the document. A start that
-    // logs nothing of the kind has no alert to show.
-    void CloseTheAlertOfACompletedSave()
+    // What a start found of a save cut short, by its log.
+    enum class Found { Nothing, Completed, NotBegun };
+
+    // A start that found a save cut short logs it as it opens the file,
+    // before the window shows, and tells the person in one alert on its main
+    // loop, some time after the window: the alert is waited for and closed
+    // with Ok, as a person does, since keys typed while it shows go to it
+    // and not to the document. A start that logs nothing of the kind has no
+    // alert to show. Only the program wrote the file: a save cut short is
+    // completed from its copy, or was cut short before it changed the file,
+    // and nothing is left to another writer nor read from the copy.
+    Found CloseTheAlertOfASaveCutShort()
     {
         std::string const log = mProgram.Output();
-        if (log.find("was cut short") == std::string::npos)
-            return;
-        // Completed, not left to another writer nor read from the copy: the
-        // program alone wrote the file.
-        ASSERT_NE(log.find("was cut short; the file is completed from the copy"), std::string::npos)
-            << ProgramHarness::Tail(mOutput);
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                return !Alerts().empty() &&
-                       ComponentsText().find("The file is completed from the copy that save kept") != std::string::npos;
-            },
-            30s))
-            << "no alert of the completed save: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+        if (log.find("was cut short") == std::string::npos) {
+            EXPECT_EQ(log.find("# FILES Warning"), std::string::npos) << ProgramHarness::Tail(mOutput);
+            return Found::Nothing;
+        }
+        bool const completed = log.find("was cut short; the file is completed from the copy") != std::string::npos;
+        bool const notBegun = log.find("was cut short before it changed the file") != std::string::npos;
+        EXPECT_TRUE(completed != notBegun) << ProgramHarness::Tail(mOutput);
+        std::string const told = completed ? "The file is completed from the copy that save kept"
+                                           : "was cut short before it changed the file";
+        bool const shown =
+            WaitNudging([&] { return !Alerts().empty() && ComponentsText().find(told) != std::string::npos; }, 30s);
+        EXPECT_TRUE(shown) << "no alert of the save cut short: " << ComponentsText() << ProgramHarness::Tail(mOutput);
         EXPECT_EQ(Alerts().size(), 1u) << ComponentsText();
-        ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
-        ++mCompletedStarts;
+        SaveSnapshot(completed ? "save-completed-alert.png" : "save-cut-short-before-alert.png");
+        if (shown)
+            CloseTheAlertWithOk();
+        return completed ? Found::Completed : Found::NotBegun;
+    }
+
+    // The content of the save held at the hold: its recovery copy, else its
+    // hidden file, else (its copy ended and removed) the document.
+    std::string ContentOfTheHeldSave() const
+    {
+        for (char const* prefix : {".orvel-recovery-i", ".orvel-saving-"}) {
+            std::vector<std::string> const found = HiddenLeft(prefix);
+            if (found.size() == 1)
+                return ProgramHarness::ReadText(mFolder / found[0]);
+        }
+        return ProgramHarness::ReadText(mDocument);
     }
 
     // The hidden files of saves left in the folder.
@@ -97,6 +117,8 @@ protected:
 
     // The starts that completed a save cut short.
     int mCompletedStarts = 0;
+    // The starts that found a save cut short before it changed the file.
+    int mNotBegunStarts = 0;
 };
 
 TEST_F(OrvelPlayerSaveFailures, TheAlertNamesTheReasonTheSystemGave)
@@ -166,9 +188,13 @@ TEST_F(OrvelPlayerSaveFailures, ADocumentWithASecondNameOpensWholeAfterAKillWhil
             typist.join();
         }
         ASSERT_NO_FATAL_FAILURE(KillAndStartAgain());
-        // Opened whole: its window, no alert but that of a completed save,
+        // Opened whole: its window, no alert but that of the save cut short,
         // both names one file.
-        ASSERT_NO_FATAL_FAILURE(CloseTheAlertOfACompletedSave());
+        Found const found = CloseTheAlertOfASaveCutShort();
+        mCompletedStarts += found == Found::Completed ? 1 : 0;
+        mNotBegunStarts += found == Found::NotBegun ? 1 : 0;
+        if (HasFailure())
+            return;
         EXPECT_EQ(ComponentsText().find("Failed to open"), std::string::npos) << ComponentsText();
         EXPECT_EQ(fs::hard_link_count(mDocument), 2u);
         EXPECT_TRUE(ProgramHarness::ReadText(mDocument) == ProgramHarness::ReadText(other));
@@ -184,7 +210,93 @@ TEST_F(OrvelPlayerSaveFailures, ADocumentWithASecondNameOpensWholeAfterAKillWhil
         << HiddenLeft(".orvel-").size() << " left " << ComponentsText() << ProgramHarness::Tail(mOutput);
     // The alert closed does not come back.
     EXPECT_EQ(Alerts().size(), 0u) << ComponentsText();
-    std::cout << "starts that completed a save cut short: " << mCompletedStarts << " of 3" << std::endl;
+    std::cout << "starts that completed a save cut short: " << mCompletedStarts << " of 3; that found one cut short "
+              << "before it changed the file: " << mNotBegunStarts << std::endl;
+    QuitAndCheckNothingIsLeft();
+}
+
+// The same document saved and killed as the save enters each change it
+// makes while it copies into the file, one start each: the next start
+// opens the file as that kill left it (as before the save until the copy
+// begins, as saved from then on), through both names, tells the person of
+// a save cut short before it changed the file or completed from its copy,
+// says nothing once the file held the save whole, and leaves no recovery
+// copy.
+TEST_F(OrvelPlayerSaveFailures, ADocumentWithASecondNameOpensAsAKillAtEachStepOfItsSaveLeftIt)
+{
+    SaveFixtureDocument();
+    fs::path const other = mFolder / "Concert second name.qvd";
+    fs::create_hard_link(mDocument, other);
+    struct Step {
+        char const* step;
+        char const* call;
+        std::string name;
+        bool saved;  // else the file holds what it held before the save
+        Found found;
+    };
+    Step const steps[] = {
+        {"its record stored, its copy not yet named", "renameat", ".orvel-recovery-i", false, Found::NotBegun},
+        {"the copy into the file begun", "pwrite", mDocument.filename().string(), true, Found::Completed},
+        {"the copy ended, the recovery copy not yet removed", "unlinkat", ".orvel-recovery-i", true, Found::Nothing},
+        {"the recovery copy removed, its record not yet", "fremovexattr", "user.orvel.save-recovery", true,
+         Found::Nothing},
+    };
+    fs::path const held = mFolder / "held.txt";
+    // The sanitizer's runtime accepts a library loaded ahead of it.
+    char const* const asan = std::getenv("ASAN_OPTIONS");
+    std::string const asanOptions = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    auto const hold = [&](Step const& step) {
+        mEnvironment["LD_PRELOAD"] = ProgramHarness::BuiltFile(ORVEL_CALL_HOLD_LIBRARY);
+        mEnvironment["ASAN_OPTIONS"] = asanOptions;
+        mEnvironment["ORVEL_CALL_HOLD"] = step.call;
+        mEnvironment["ORVEL_CALL_HOLD_NAME"] = step.name;
+        mEnvironment["ORVEL_CALL_HOLD_RECORD"] = held.string();
+    };
+    auto const holdNothing = [&] {
+        for (char const* name :
+             {"LD_PRELOAD", "ASAN_OPTIONS", "ORVEL_CALL_HOLD", "ORVEL_CALL_HOLD_NAME", "ORVEL_CALL_HOLD_RECORD"})
+            mEnvironment.erase(name);
+    };
+    hold(steps[0]);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.step);
+        // A start held at this step (the first is the launch's).
+        if (&step != &steps[0]) {
+            hold(step);
+            ASSERT_NO_FATAL_FAILURE(KillAndStartAgain());
+        }
+        fs::remove(held);
+        std::string const before = ProgramHarness::ReadText(mDocument);
+        TypeKeys("ctrl+k ctrl+s");
+        ASSERT_TRUE(
+            ProgramHarness::WaitFor(
+                [&] { return ProgramHarness::ReadText(held).rfind("held ", 0) == 0 || !mProgram.IsRunning(); }, 60s) &&
+            mProgram.IsRunning())
+            << "the save did not reach that step: " << ProgramHarness::ReadText(held) << ProgramHarness::Tail(mOutput);
+        std::string const saved = ContentOfTheHeldSave();
+        ASSERT_NE(saved, before) << "no edit to save";
+
+        // Started again as a person does, nothing held.
+        holdNothing();
+        ASSERT_NO_FATAL_FAILURE(KillAndStartAgain());
+        EXPECT_EQ(CloseTheAlertOfASaveCutShort(), step.found) << ProgramHarness::Tail(mOutput);
+        EXPECT_EQ(ComponentsText().find("Failed to open"), std::string::npos) << ComponentsText();
+        EXPECT_EQ(fs::hard_link_count(mDocument), 2u);
+        EXPECT_TRUE(ProgramHarness::ReadText(mDocument) == (step.saved ? saved : before))
+            << "the document holds " << (step.saved ? "other content than the save's" : "other content than before");
+        EXPECT_TRUE(ProgramHarness::ReadText(other) == ProgramHarness::ReadText(mDocument));
+        EXPECT_EQ(HiddenLeft(".orvel-recovery-"), std::vector<std::string>{});
+    }
+    // A save that ends leaves nothing of the saves killed before.
+    std::string const beforeLastSave = ProgramHarness::ReadText(mDocument);
+    TypeKeys("ctrl+k ctrl+s");
+    EXPECT_TRUE(WaitNudging(
+        [&] { return ProgramHarness::ReadText(mDocument) != beforeLastSave && HiddenLeft(".orvel-").empty(); }, 30s))
+        << HiddenLeft(".orvel-").size() << " left " << ComponentsText() << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(Alerts().size(), 0u) << ComponentsText();
     QuitAndCheckNothingIsLeft();
 }
 

@@ -449,12 +449,12 @@ TEST_F(OrvelPlayerTypedValues, AValueTypedIsInTheFileSavedRightAfter)
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
     char const* const volume = "Volume (dB)";
     std::string const window = std::to_string(mWindow);
-    // The title bar of the sequence's panel in the view: a click there
-    // leaves the field and keeps the sequence inspected.
+    // The title of the sequence's panel in the view: a click there leaves
+    // the field and keeps the sequence inspected.
     auto const clickOnTheView = [&] {
         PanelLine title;
         EXPECT_TRUE(WaitNudging([&] { return FindTitleBarOf("CSlateSequence", &title); }, 30s)) << PanelsText();
-        return "mousemove --sync " + std::to_string(title.rect.CentreX()) + " " + std::to_string(title.rect.CentreY()) +
+        return "mousemove --sync " + std::to_string(TitleGripX(title)) + " " + std::to_string(title.rect.CentreY()) +
                " click 1";
     };
     // "File" in the menu bar: a click there, then "Save" in its menu.
@@ -520,8 +520,8 @@ TEST_F(OrvelPlayerTypedValues, AValueTypedIsInTheFileSavedRightAfter)
 
     // Ctrl+Q typed right after Tab: the document holds the value, so the
     // program asks, and "Save" (Return) saves it before quitting. (A click
-    // on the view may have left nothing selected: the sequence is
-    // inspected again first, and saved.)
+    // on the view that a loaded machine drew out into a hold selects
+    // nothing: the sequence is inspected again first, and saved.)
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
     // The click of the row before may still be on its way: the sequence is
@@ -530,7 +530,7 @@ TEST_F(OrvelPlayerTypedValues, AValueTypedIsInTheFileSavedRightAfter)
     for (int attempt = 0; attempt < 4 && !WaitNudging(inspected, 3s); ++attempt) {
         PanelLine title;
         ASSERT_TRUE(WaitNudging([&] { return FindTitleBarOf("CSlateSequence", &title); }, 30s)) << PanelsText();
-        ClickAt(title.rect.CentreX(), title.rect.CentreY());
+        ClickOnTitleBar(title);
     }
     ASSERT_TRUE(inspected()) << ComponentsText();
     ASSERT_NO_FATAL_FAILURE(TypeOver(volume, "-18", false));

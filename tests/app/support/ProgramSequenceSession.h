@@ -229,7 +229,7 @@ protected:
             for (std::size_t i = 0; i + 2 < panels.size(); ++i)
                 if (panels[i].name == "CSlateSequence" && panels[i + 2].name == "CSmartTitleHandle")
                     title = panels[i + 2];
-            ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
+            ClickOnTitleBar(title);
             shown = WaitNudging([&] { return FieldText("Name") == name; }, std::chrono::seconds(8));
         }
         SaveSnapshot("inspector-sequence.png");

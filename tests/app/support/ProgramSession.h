@@ -1228,6 +1228,17 @@ protected:
         return false;
     }
 
+    // Where a title bar takes a tap: the title is drawn from the bar's left
+    // end, and only what is drawn takes touches. A tap right of it falls on
+    // the slate under the bar, which toggles the selection of its object
+    // (a sequence inspected alone is then inspected no more). The middle of
+    // the bar's first square is always drawn.
+    static int TitleGripX(PanelLine const& title)
+    {
+        return title.rect.x + std::min(title.rect.width, title.rect.height) / 2;
+    }
+    void ClickOnTitleBar(PanelLine const& title) { ClickAt(TitleGripX(title), title.rect.CentreY()); }
+
     // A panel looked for in the view's dump: the last one of that class
     // (and of that tooltip, for buttons, which share their class).
     struct SoughtPanel {
