@@ -115,6 +115,21 @@ protected:
         return left;
     }
 
+    // A save that ends leaves nothing of the saves killed before, and no
+    // alert comes back. Nothing may be left before it even starts: the save
+    // is waited for by the document it writes, or Ctrl+Q would meet the
+    // question about the edit.
+    void ExpectASaveLeavesNothingOfThoseKilled()
+    {
+        std::string const beforeLastSave = ProgramHarness::ReadText(mDocument);
+        TypeKeys("ctrl+k ctrl+s");
+        EXPECT_TRUE(WaitNudging(
+            [&] { return ProgramHarness::ReadText(mDocument) != beforeLastSave && HiddenLeft(".orvel-").empty(); },
+            30s))
+            << HiddenLeft(".orvel-").size() << " left " << ComponentsText() << ProgramHarness::Tail(mOutput);
+        EXPECT_EQ(Alerts().size(), 0u) << ComponentsText();
+    }
+
     // The starts that completed a save cut short.
     int mCompletedStarts = 0;
     // The starts that found a save cut short before it changed the file.
@@ -200,16 +215,7 @@ TEST_F(OrvelPlayerSaveFailures, ADocumentWithASecondNameOpensWholeAfterAKillWhil
         EXPECT_TRUE(ProgramHarness::ReadText(mDocument) == ProgramHarness::ReadText(other));
         EXPECT_EQ(HiddenLeft(".orvel-recovery-"), std::vector<std::string>{});
     }
-    // A save that ends leaves nothing of the saves killed before. Nothing
-    // may be left before it even starts: the save is waited for by the
-    // document it writes, or Ctrl+Q would meet the question about the edit.
-    std::string const beforeLastSave = ProgramHarness::ReadText(mDocument);
-    TypeKeys("ctrl+k ctrl+s");
-    EXPECT_TRUE(WaitNudging(
-        [&] { return ProgramHarness::ReadText(mDocument) != beforeLastSave && HiddenLeft(".orvel-").empty(); }, 30s))
-        << HiddenLeft(".orvel-").size() << " left " << ComponentsText() << ProgramHarness::Tail(mOutput);
-    // The alert closed does not come back.
-    EXPECT_EQ(Alerts().size(), 0u) << ComponentsText();
+    ExpectASaveLeavesNothingOfThoseKilled();
     std::cout << "starts that completed a save cut short: " << mCompletedStarts << " of 3; that found one cut short "
               << "before it changed the file: " << mNotBegunStarts << std::endl;
     QuitAndCheckNothingIsLeft();
@@ -290,13 +296,7 @@ TEST_F(OrvelPlayerSaveFailures, ADocumentWithASecondNameOpensAsAKillAtEachStepOf
         EXPECT_TRUE(ProgramHarness::ReadText(other) == ProgramHarness::ReadText(mDocument));
         EXPECT_EQ(HiddenLeft(".orvel-recovery-"), std::vector<std::string>{});
     }
-    // A save that ends leaves nothing of the saves killed before.
-    std::string const beforeLastSave = ProgramHarness::ReadText(mDocument);
-    TypeKeys("ctrl+k ctrl+s");
-    EXPECT_TRUE(WaitNudging(
-        [&] { return ProgramHarness::ReadText(mDocument) != beforeLastSave && HiddenLeft(".orvel-").empty(); }, 30s))
-        << HiddenLeft(".orvel-").size() << " left " << ComponentsText() << ProgramHarness::Tail(mOutput);
-    EXPECT_EQ(Alerts().size(), 0u) << ComponentsText();
+    ExpectASaveLeavesNothingOfThoseKilled();
     QuitAndCheckNothingIsLeft();
 }
 
