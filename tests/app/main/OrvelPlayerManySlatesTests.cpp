@@ -254,6 +254,23 @@ protected:
             return;
         ASSERT_TRUE(WaitNudging([&] { return Holds(inDocument, inDocument); }, 600s))
             << "the document's " << inDocument << " sequences and sounds: " << ProgramHarness::Tail(mOutput);
+        // The view as the door finds it: the document's slates it shows,
+        // once it has shown them. It logs its costs only once it drew all
+        // it shows (never while a slate still waits to be brought in), and
+        // under load that may be after the sounds have loaded: read before,
+        // it tells none shown, and the tiles those slates draw would be
+        // charged to the door.
+        if (door != Door::Open && inDocument > 0) {
+            ASSERT_TRUE(WaitNudging(
+                [&] {
+                    ViewCosts costs;
+                    return LastViewCosts(mProgram.Output(), &costs) && costs.slates == unsigned(inDocument) &&
+                           costs.shown > 0;
+                },
+                600s))
+                << "the view shows none of the document's " << inDocument
+                << " sequences: " << ProgramHarness::Tail(mOutput);
+        }
         // The door's own holds are counted from here: an open's from the
         // program's start.
         mDoorFrom = door == Door::Open ? 0 : mProgram.Output().size();
