@@ -2,6 +2,7 @@
 // C-style interface. Nothing here allocates, locks or logs.
 
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderReadCheck.h"
 #include "audio/providers/QVProviderReaders.h"
 #include "audio/signal/QVSig.h"
 
@@ -63,13 +64,22 @@ bool QVProvider::CopySampleBuffer(QXSampleBuffer<T>* destination, int destinatio
             destination->Zeroset(QVSampleRangeMake(destinationChannel, offset + known, length - known));
         QVSampleRange const des = QVSampleRangeMake(destinationChannel, offset, known);
         QVSampleRange const src = QVSampleRangeMake(sourceChannel, start, known);
-        // Mapped samples are kept only when the file still holds the header
-        // they were read with, checked after the copy (which covers a
-        // change before it): silence otherwise, as the pages of a cut file
-        // read (QVProviderSoundHeaderHolds).
+        // Mapped samples are kept only when they are the file as it stood
+        // at one instant under the header they were read with, looked at
+        // after the copy (which covers a change before it): copied again
+        // once, else silence, as the pages of a cut file read
+        // (QVProviderReadCheck).
         if (sound->mode == kQVProviderModeMapped) {
-            done = destination->CopyCastDeinterleavePCMData(sound->rawData, des, src);
-            if (!QVProviderSoundHeaderHolds(*sound)) {
+            bool held = false;
+            for (unsigned int read = 0; read < QVProviderReadCheck::kReadsMax && !held; ++read) {
+                QVProviderReadCheck check;
+                check.KeepFrames(*sound, start, known);
+                done = destination->CopyCastDeinterleavePCMData(sound->rawData, des, src);
+                held = check.Holds(*sound);
+                if (!QVProviderReadCheck::MayReadAgain(*sound))
+                    break;
+            }
+            if (!held) {
                 destination->Zeroset(des);
                 done = true;
             }
@@ -104,11 +114,20 @@ bool QVProvider::CopyRawInterleavedSampleBuffer(T* destination, unsigned long lo
     if (sound != nullptr && first <= total) {
         copiedFrames = static_cast<unsigned int>(std::min(wanted, total - first));
         if (sound->mode == kQVProviderModeMapped) {
-            // Under the header the sound was read with, as above.
-            done = copiedFrames == 0 ||
-                   QVSig::CopyCastInterleavePCMData(destination, sound->rawData.FramePtrConst(first),
-                                                    sound->rawData.PCMInfo(), 0, 1, copiedFrames * channels);
-            if (copiedFrames != 0 && !QVProviderSoundHeaderHolds(*sound)) {
+            // The file at one instant under the header the sound was read
+            // with, as above.
+            bool held = copiedFrames == 0;
+            done = held;
+            for (unsigned int read = 0; read < QVProviderReadCheck::kReadsMax && !held; ++read) {
+                QVProviderReadCheck check;
+                check.KeepFrames(*sound, first, copiedFrames);
+                done = QVSig::CopyCastInterleavePCMData(destination, sound->rawData.FramePtrConst(first),
+                                                        sound->rawData.PCMInfo(), 0, 1, copiedFrames * channels);
+                held = check.Holds(*sound);
+                if (!QVProviderReadCheck::MayReadAgain(*sound))
+                    break;
+            }
+            if (!held) {
                 std::memset(destination, 0, static_cast<size_t>(copiedFrames) * channels * sizeof(T));
                 done = true;
             }

@@ -319,9 +319,15 @@ void QVProviderFrameReader::TakeUndescribed(QVProviderSound const* sound)
 void QVProviderFrameReader::ReadFrames(long long first, unsigned int count, double* frames) const
 {
     ReadFramesUnchecked(first, count, frames);
-    if (frames == nullptr || count == 0 || mSound == nullptr || mSound->mode != kQVProviderModeMapped || HeaderHolds())
+    if (frames == nullptr || count == 0 || mSound == nullptr || mSound->mode != kQVProviderModeMapped)
         return;
-    memset(frames, 0, static_cast<size_t>(count) * std::max(FrameChannelCount(), 1u) * sizeof(double));
+    for (unsigned int read = 1; !HeaderHolds(); ++read) {
+        if (read == QVProviderReadCheck::kReadsMax || !QVProviderReadCheck::MayReadAgain(*mSound)) {
+            memset(frames, 0, static_cast<size_t>(count) * std::max(FrameChannelCount(), 1u) * sizeof(double));
+            return;
+        }
+        ReadFramesUnchecked(first, count, frames);
+    }
 }
 
 void QVProviderFrameReader::ReadFramesUnchecked(long long first, unsigned int count, double* frames) const
@@ -345,6 +351,8 @@ void QVProviderFrameReader::ReadFramesUnchecked(long long first, unsigned int co
         memset(frames + before + inside, 0, after * sizeof(double));
     double* const out = frames + before;
     unsigned int const n = static_cast<unsigned int>(to - from);
+    if (mSound->mode == kQVProviderModeMapped)
+        KeepFrames(from, n);
     if (mNativeFloats != nullptr) {
         WidenFloats(out, mNativeFloats + static_cast<size_t>(from) * channels, static_cast<size_t>(n) * channels);
     } else if (mSound->mode == kQVProviderModeMapped) {
@@ -370,6 +378,7 @@ void QVProviderFrameReader::AddFrames(long long first, unsigned int count, doubl
         double* const shifted[2] = {destinations[0], channels == 2 ? destinations[1] : nullptr};
         if (mNativeFloats != nullptr) {
             float const* const frames = mNativeFloats + static_cast<size_t>(first) * channels;
+            KeepFrames(first, count);
             if (channels == 1)
                 (scaled ? AddFloatMonoScaled : AddFloatMono)(shifted, frames, count, gain);
             else
@@ -379,6 +388,7 @@ void QVProviderFrameReader::AddFrames(long long first, unsigned int count, doubl
         }
         if (mNativeInt16 != nullptr) {
             int16_t const* const frames = mNativeInt16 + static_cast<size_t>(first) * channels;
+            KeepFrames(first, count);
             if (channels == 1)
                 (scaled ? AddInt16MonoScaled : AddInt16Mono)(shifted, frames, count, gain);
             else
@@ -420,6 +430,7 @@ void QVProviderFrameReader::AddFramesOtherwise(long long first, unsigned int cou
     if (mNativeFloats != nullptr && channels <= 2) {
         double* const shifted[2] = {destinations[0] + offset, channels == 2 ? destinations[1] + offset : nullptr};
         float const* const frames = mNativeFloats + static_cast<size_t>(from) * channels;
+        KeepFrames(from, n);
         if (channels == 1)
             (scaled ? AddFloatMonoScaled : AddFloatMono)(shifted, frames, n, gain);
         else
@@ -430,6 +441,7 @@ void QVProviderFrameReader::AddFramesOtherwise(long long first, unsigned int cou
     if (mNativeInt16 != nullptr && channels <= 2) {
         double* const shifted[2] = {destinations[0] + offset, channels == 2 ? destinations[1] + offset : nullptr};
         int16_t const* const frames = mNativeInt16 + static_cast<size_t>(from) * channels;
+        KeepFrames(from, n);
         if (channels == 1)
             (scaled ? AddInt16MonoScaled : AddInt16Mono)(shifted, frames, n, gain);
         else
@@ -517,10 +529,17 @@ bool QVProviderFrameReader::WriteFramesSplit(long long first, unsigned int count
         mSound->mode != kQVProviderModeDecoded && (mNativeFloats != nullptr || mNativeInt16 != nullptr) &&
         mSound->channelCount <= 2 && first >= 0 &&
         first + static_cast<long long>(count) + static_cast<long long>(more) <= FrameCount()) {
-        WriteMappedFramesUnchecked(first, count, destinations);
-        WriteMappedFramesUnchecked(first + count, more, next);
-        if (!KeptHeader(destinations, 0, count))
-            KeptHeader(next, 0, more);
+        for (unsigned int read = 1;; ++read) {
+            KeepFrames(first, count + more);
+            WriteMappedFramesUnchecked(first, count, destinations);
+            WriteMappedFramesUnchecked(first + count, more, next);
+            if (HeaderHolds())
+                return true;
+            if (read == QVProviderReadCheck::kReadsMax || !QVProviderReadCheck::MayReadAgain(*mSound))
+                break;
+        }
+        Silence(destinations, 0, count);
+        Silence(next, 0, more);
         return true;
     }
     bool const head = WriteFrames(first, count, destinations);
@@ -530,8 +549,15 @@ bool QVProviderFrameReader::WriteFramesSplit(long long first, unsigned int count
 
 void QVProviderFrameReader::WriteMappedFrames(long long from, unsigned int count, double* const* destinations) const
 {
-    WriteMappedFramesUnchecked(from, count, destinations);
-    KeptHeader(destinations, 0, count);
+    for (unsigned int read = 1;; ++read) {
+        KeepFrames(from, count);
+        WriteMappedFramesUnchecked(from, count, destinations);
+        if (HeaderHolds())
+            return;
+        if (read == QVProviderReadCheck::kReadsMax || !QVProviderReadCheck::MayReadAgain(*mSound))
+            break;
+    }
+    Silence(destinations, 0, count);
 }
 
 void QVProviderFrameReader::WriteMappedFramesUnchecked(long long from, unsigned int count,

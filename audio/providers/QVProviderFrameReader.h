@@ -12,16 +12,20 @@
 // stays open as long as the reader: keep it for one block at most. Reading
 // allocates, locks and logs nothing.
 //
-// Each read of a mapped sound checks, after it has read, that the file still
-// holds the header the sound was read with (once per read, not before it
-// too: the check after covers a change made before the read): what was read
-// while the header changed is written or added as silence (an add silences
-// the frames it added to), and so is every later read of the sound
-// (QVProviderSoundHeaderHolds). Where the file is leased, the look is the
-// sound's guard word, loaded when the reader takes the sound and again
-// after each read, in place of the compare (QVProviderLeases).
+// Each read of a mapped sound keeps a few of the bytes it reads before it
+// reads them, and looks after it has read (QVProviderReadCheck): what it read
+// stands when the file held those bytes all along, no fault was caught in
+// the mapping and the file still holds the header the sound was read with
+// (the look after covers a change made before the read). A write or copy
+// that does not stand is read again once, the file then past the change;
+// else, and for an add, what was read is written or added as silence (an add
+// silences the frames it added to), and so is every later read of a sound
+// whose header changed or whose mapping faulted. Where the file is leased,
+// the look is the sound's guard word, loaded when the reader takes the sound
+// and again after each read, in place of the compares (QVProviderLeases).
 
 #include "audio/providers/QVProviderLeases.h"
+#include "audio/providers/QVProviderReadCheck.h"
 #include "audio/providers/QVProviderReaders.h"
 #include "audio/providers/QVProviderSound.h"
 #include "audio/resampling/QVResampleFrameReader.h"
@@ -60,14 +64,12 @@ public:
     }
 
     void ReadFrames(long long first, unsigned int count, double* frames) const override;
-    // ReadFrames without the look at the header after it: for a caller that
-    // reads a block's frames in runs (the resampling kernel) and looks once
-    // after its last run (KeepsHeader), silencing what it read when the
-    // header changed.
+    // ReadFrames without the look after it: for a caller that reads a
+    // block's frames in runs (the resampling kernel) and looks once after its
+    // last run (KeepsHeader), silencing what it read when that fails.
     void ReadFramesUnchecked(long long first, unsigned int count, double* frames) const;
-    // Whether the sound is still read as it was described: its file holds
-    // the header it was read with (QVProviderSoundHeaderHolds), or it is not
-    // mapped.
+    // After unchecked reads: whether what they read stands
+    // (QVProviderReadCheck), or the sound is not mapped.
     bool KeepsHeader() const { return mSound == nullptr || HeaderHolds(); }
     // The guard word loaded when the reader took the sound (odd: leased),
     // 0 when not readable.
@@ -174,9 +176,21 @@ private:
         Silence(destinations, offset, count);
         return false;
     }
-    // After a read of a mapped sound: the file still holds the header, by
-    // its lease or by a compare.
-    bool HeaderHolds() const { return IsGuarded() || QVProviderSoundHeaderHolds(*mSound); }
+    // Before a read of `count` mapped frames from `from`: a few of their
+    // bytes kept for the look after it (HeaderHolds).
+    void KeepFrames(long long from, unsigned int count) const
+    {
+        mCheck.KeepFrames(*mSound, static_cast<unsigned long long>(from), count);
+    }
+    // After reads of a mapped sound: what they read stands, by the file's
+    // lease or by the compares (QVProviderReadCheck).
+    bool HeaderHolds() const
+    {
+        if (!IsGuarded())
+            return mCheck.Holds(*mSound);
+        mCheck.Clear();
+        return true;
+    }
     // `count` frames of every channel from `offset` set to 0.
     void Silence(double* const* destinations, size_t offset, size_t count) const;
 
@@ -197,6 +211,7 @@ private:
     float const* mNativeFloats = nullptr;   // mapped 32-bit floats in this machine's order, else null
     int16_t const* mNativeInt16 = nullptr;  // mapped 16-bit integers in this machine's order, else null
     uint32_t mGuard = 0;                    // the sound's guard word when taken (QVProviderLeases)
+    mutable QVProviderReadCheck mCheck;     // kept before each read, looked at after
 };
 
 // A frame reader read in runs by the resampling kernel, without the look at

@@ -115,6 +115,9 @@ struct alignas(64) QVProviderSound {
     // compared start in it (QVProviderSoundHeaderHolds); null when not mapped.
     unsigned char const* header = nullptr;
     unsigned int headerRunAt[kQVProviderHeaderRuns] = {};
+    // Mapped: AKMappingGuard's damage stamp when a reader last found the
+    // mapping undamaged (QVProviderReadCheck); any reader, atomic.
+    mutable std::atomic<unsigned int> damageStampSeen{0};
 
     // Read by a block only for a decoded sound's samples, or mapped ones in
     // a layout converted first.

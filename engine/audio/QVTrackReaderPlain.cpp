@@ -48,12 +48,21 @@ __attribute__((noinline)) void RenderResampledFrames(QXSampleBuffer<double>* buf
                                                      unsigned long long from, unsigned int count)
 {
     unsigned long long const frame = static_cast<unsigned long long>(read.start) + from;
-    // The header is looked at once, after the kernel's runs.
-    QVSig::CopyCastResample_ShannonFramesFrom(destinations, QVProviderFrameRuns(reader), read.origin, frame, count,
-                                              read.ratio, read.phase, read.quality, !read.writes, read.gain);
-    if (!reader.KeepsHeader())
-        for (unsigned int c = 0; c < read.channels; ++c)
-            std::memset(destinations[c], 0, count * sizeof(double));
+    // The kernel's runs are looked at once, after the last
+    // (QVProviderReadCheck): a write is read again once, else what was read
+    // is silenced (an add, the frames it added to).
+    for (unsigned int pass = 1;; ++pass) {
+        QVSig::CopyCastResample_ShannonFramesFrom(destinations, QVProviderFrameRuns(reader), read.origin, frame, count,
+                                                  read.ratio, read.phase, read.quality, !read.writes, read.gain);
+        if (reader.KeepsHeader())
+            break;
+        if (!read.writes || pass == QVProviderReadCheck::kReadsMax ||
+            !QVProviderReadCheck::MayReadAgain(*reader.GetSound())) {
+            for (unsigned int c = 0; c < read.channels; ++c)
+                std::memset(destinations[c], 0, count * sizeof(double));
+            break;
+        }
+    }
     if (read.writes && !QVSig::IsUnityGain(read.gain, read.gain))
         buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, at, count));
 }

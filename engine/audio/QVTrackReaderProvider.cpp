@@ -5,9 +5,11 @@
 #include "engine/audio/QVAudioMemory.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderFrameReader.h"
+#include "audio/providers/QVProviderReadCheck.h"
 #include "audio/resampling/QVResampleFrameReader.h"
 #include "engine/audio/QVTrackReader.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -64,9 +66,19 @@ bool QVTrackReader::LowResampleFromFrames(QXSampleBuffer<double>* buffer, QVProv
     }
     long long const origin = SnapResamplingOrigin(whole, &phase);
     double* const destinations[2] = {buffer->SamplePtr(0, 0), channels == 2 ? buffer->SamplePtr(1, 0) : nullptr};
-    *result = QVSig::CopyCastResample_ShannonFrames(destinations, reader, origin, buffer->FrameCount(), ratio, phase,
-                                                    quality & QVSig::kResampleQualityKernelMask, false, 1.0);
-    return *result;
+    // The kernel's runs are looked at once, after the last: the block is the
+    // file at one instant (QVProviderReadCheck), read again once, else silent.
+    for (unsigned int read = 1;; ++read) {
+        *result = QVSig::CopyCastResample_ShannonFrames(destinations, QVProviderFrameRuns(reader), origin,
+                                                        buffer->FrameCount(), ratio, phase,
+                                                        quality & QVSig::kResampleQualityKernelMask, false, 1.0);
+        if (!*result || reader.KeepsHeader())
+            return *result;
+        if (read == QVProviderReadCheck::kReadsMax || !QVProviderReadCheck::MayReadAgain(*reader.GetSound()))
+            break;
+    }
+    buffer->Zeroset(kQVSampleRangeAll);
+    return true;
 }
 
 unsigned int QVTrackReader::GetResamplingQuality() const
@@ -141,6 +153,19 @@ bool QVTrackReader::GrabAudioBlockOfProvider(QXSampleBuffer<double>* buffer, dou
         if (source != nullptr) {
             unsigned int const channels = ShapeOf(provider).channelCount;
             if (source->StackWorkingSubRange(0, total)) {
+                // Each channel's copy stands on its own: the stretch is looked
+                // at once more after the last, so that the channels are the
+                // file at one instant (QVProviderReadCheck), else silent.
+                QVProviderFrameReader const reader(*provider, mSection);
+                QVProviderSound const* const sound = reader.GetSound();
+                QVProviderReadCheck check;
+                if (sound != nullptr) {
+                    long long const frames = static_cast<long long>(sound->frameCount);
+                    long long const first = std::min(std::max(start, 0ll), frames);
+                    long long const end = std::min(std::max(start + static_cast<long long>(total), 0ll), frames);
+                    check.KeepFrames(*sound, static_cast<unsigned long long>(first),
+                                     static_cast<unsigned long long>(end - first));
+                }
                 buffer->Zeroset(kQVSampleRangeAll);  // channels that fail stay silent
                 for (unsigned int c = 0; c < buffer->ChannelCount() && c < channels; ++c) {
                     if (provider->CopySampleBuffer(source, 0, static_cast<int>(c), start, true, nullptr) &&
@@ -149,6 +174,8 @@ bool QVTrackReader::GrabAudioBlockOfProvider(QXSampleBuffer<double>* buffer, dou
                                                  QVSampleRangeMake(0, border, needed), ratio, phase, quality, nullptr))
                         result = true;
                 }
+                if (result && sound != nullptr && sound->mode == kQVProviderModeMapped && !check.Holds(*sound))
+                    buffer->Zeroset(kQVSampleRangeAll);
             }
             source->ResetAllWorkingSubRanges();
             mMemory.ReleaseWorkingBuffer(*source);

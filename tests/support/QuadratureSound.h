@@ -150,16 +150,27 @@ inline double PhaseAt(Channels const& heard, size_t reference, Judge const& judg
 // whole) to `end`, each frame against the sound's phase carried on from the
 // reference: every frame is g times the sound, and g moves by little from
 // frame to frame except into silence (both channels 0, what a sound written
-// over may turn into at once).
-inline Heard Hear(Channels const& heard, size_t reference, size_t end, Judge const& judge)
+// over may turn into at once). `from`: where the hearing starts when it is
+// before the reference (the phase carried back to it); the first frame heard
+// is then taken to follow a frame at g = 1 or 0, whichever is nearer.
+inline Heard Hear(Channels const& heard, size_t reference, size_t end, Judge const& judge,
+                  size_t from = static_cast<size_t>(-1))
 {
     Heard result;
     double const step = 2.0 * M_PI * kHertz / judge.rate;
     double const origin = PhaseAt(heard, reference, judge);
     double last = 1.0;
+    if (from > reference) {
+        from = reference;
+    } else {
+        double const theta = origin - step * static_cast<double>(reference - from);
+        double const gain =
+            (heard.Left(from) * std::sin(theta) + heard.Right(from) * std::cos(theta)) / judge.amplitude;
+        last = std::fabs(gain) < 0.5 ? 0.0 : 1.0;
+    }
     char text[256];
-    for (size_t f = reference; f < end; ++f) {
-        double const theta = origin + step * static_cast<double>(f - reference);
+    for (size_t f = from; f < end; ++f) {
+        double const theta = origin + step * (static_cast<double>(f) - static_cast<double>(reference));
         double const l = heard.Left(f) / judge.amplitude;
         double const r = heard.Right(f) / judge.amplitude;
         double const gain = l * std::sin(theta) + r * std::cos(theta);
@@ -182,12 +193,12 @@ inline Heard Hear(Channels const& heard, size_t reference, size_t end, Judge con
         last = gain;
     }
     double sum = 0.0;
-    size_t const from = end - std::min(end - reference, judge.block);
-    for (size_t f = from; f < end; ++f) {
+    size_t const lastBlock = end - std::min(end - reference, judge.block);
+    for (size_t f = lastBlock; f < end; ++f) {
         double const theta = origin + step * static_cast<double>(f - reference);
         sum += (heard.Left(f) * std::sin(theta) + heard.Right(f) * std::cos(theta)) / judge.amplitude;
     }
-    result.endGain = end > from ? sum / static_cast<double>(end - from) : 0.0;
+    result.endGain = end > lastBlock ? sum / static_cast<double>(end - lastBlock) : 0.0;
     return result;
 }
 

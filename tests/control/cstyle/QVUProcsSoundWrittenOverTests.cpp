@@ -13,6 +13,11 @@
 // another user) break it, a writer that held the file open before it played
 // keeps it from being granted, and a writer's close gives it back.
 //
+// A writer that passes a block in the middle of its read, which the table
+// meets only now and then on a loaded machine, is made certain in a table of
+// its own (QVUProcsSoundChangedMidRead): the change is made from the fault
+// of a page the block's read meets, by each way a block reads a sound.
+//
 // The sound is a sine on the left and its cosine on the right, so that each
 // frame tells the gain and the phase apart: left = g·A·sin θ, right =
 // g·A·cos θ, θ moving by a known step per frame.
@@ -33,13 +38,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -397,7 +407,9 @@ void PinTo(int cpu)
 class Puller
 {
 public:
-    Puller(int document, unsigned int allowed) : mDocument(document), mAllowed(allowed)
+    // `block`: the frames of each block, at most kBlock * kMaxBlocks in all.
+    Puller(int document, unsigned int allowed, unsigned int block = kBlock)
+        : mDocument(document), mBlock(block), mAllowed(allowed)
     {
         for (std::vector<float>& channel : mHeard)
             channel.resize(static_cast<size_t>(kMaxBlocks) * kBlock);
@@ -409,14 +421,15 @@ public:
         });
         mThread = std::thread([this, cpu] {
             PinTo(cpu);
+            mThreadId.store(static_cast<pid_t>(::syscall(SYS_gettid)));
             while (!mStop.load()) {
                 unsigned int const b = mPulled.load();
                 if (b >= mAllowed.load()) {
                     std::this_thread::yield();
                     continue;
                 }
-                float* channels[2] = {mHeard[0].data() + size_t(b) * kBlock, mHeard[1].data() + size_t(b) * kBlock};
-                if (_QX_audioCopyNextBuffer32(mDocument, channels, nullptr, 2, kBlock) != 0)
+                float* channels[2] = {mHeard[0].data() + size_t(b) * mBlock, mHeard[1].data() + size_t(b) * mBlock};
+                if (_QX_audioCopyNextBuffer32(mDocument, channels, nullptr, 2, mBlock) != 0)
                     mFailed = true;
                 // A yield every few blocks gives the busy loop the processor
                 // for a slice, as a host's thread meets it on a loaded
@@ -447,15 +460,19 @@ public:
             mBusy.join();
     }
     bool Failed() const { return mFailed.load(); }
+    // The host's thread's system id, once it pulls.
+    pid_t ThreadId() const { return mThreadId.load(); }
     std::vector<float> const& Heard(unsigned int c) const { return mHeard[c]; }
 
 private:
     int const mDocument;
+    unsigned int const mBlock;
     std::vector<float> mHeard[2];
     std::atomic<unsigned int> mAllowed;
     std::atomic<unsigned int> mPulled{0};
     std::atomic<bool> mStop{false};
     std::atomic<bool> mFailed{false};
+    std::atomic<pid_t> mThreadId{0};
     std::thread mBusy;
     std::thread mThread;
 };
@@ -590,6 +607,229 @@ TEST_P(QVUProcsSoundWrittenOver, WhatIsHeardIsTheSoundTheFileHeldOrHoldsNeverNoi
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, QVUProcsSoundWrittenOver, ::testing::Range<size_t>(0, Rows().size()));
+
+// A writer that passes a block in the middle of its read, made certain: one
+// page of the played file's mapping is closed to reads, and the read that
+// meets it (on the host's thread, inside a block) makes the change from the
+// fault's handler, opens the page again and goes on reading. The frames it
+// read before the page are the old ones; those after, the file as changed.
+// What is heard must still be the sound the file held or holds, or silence.
+namespace midread {
+
+enum class Change {
+    // The new samples written over the old ones in place, from the first
+    // sample to the end (the header left as it was).
+    WriteOver,
+    // The file cut, then its header written again as it was: the pages
+    // after it read as the file no longer holds them.
+    CutToHeader,
+};
+
+// What the fault's handler reads: plain data, set before the page closes.
+struct Plan {
+    unsigned char* page = nullptr;  // the closed page in the mapping
+    size_t pageBytes = 0;
+    int descriptor = -1;  // the played file, open for writing
+    unsigned char const* bytes = nullptr;
+    size_t from = 0;  // WriteOver: the bytes [from, size) written at from
+    size_t size = 0;  // CutToHeader: the header's size
+    Change change = Change::WriteOver;
+    std::atomic<pid_t> changedOn{0};  // the thread that met the page
+    struct sigaction before = {};
+};
+
+Plan sPlan;
+
+void OnClosedPage(int signal, siginfo_t* info, void* context)
+{
+    auto* const address = static_cast<unsigned char*>(info->si_addr);
+    if (address < sPlan.page || address >= sPlan.page + sPlan.pageBytes || sPlan.changedOn.load() != 0) {
+        // Not this test's: the fault goes to the handler before it.
+        ::sigaction(SIGSEGV, &sPlan.before, nullptr);
+        (void)signal;
+        (void)context;
+        return;
+    }
+    if (sPlan.change == Change::WriteOver) {
+        ssize_t const wrote = ::pwrite(sPlan.descriptor, sPlan.bytes + sPlan.from, sPlan.size - sPlan.from,
+                                       static_cast<off_t>(sPlan.from));
+        (void)wrote;
+    } else {
+        int const cut = ::ftruncate(sPlan.descriptor, 0);
+        ssize_t const wrote = ::pwrite(sPlan.descriptor, sPlan.bytes, sPlan.size, 0);
+        (void)cut;
+        (void)wrote;
+    }
+    sPlan.changedOn.store(static_cast<pid_t>(::syscall(SYS_gettid)));
+    ::mprotect(sPlan.page, sPlan.pageBytes, PROT_READ);
+}
+
+// The address at which the process maps byte `offset` of the file `path`
+// (its first mapping that holds it), null when none does.
+unsigned char* MappedAt(std::string const& path, size_t offset)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return nullptr;
+    FILE* const maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr)
+        return nullptr;
+    unsigned char* found = nullptr;
+    char line[PATH_MAX + 256];
+    while (found == nullptr && std::fgets(line, sizeof line, maps) != nullptr) {
+        unsigned long start = 0;
+        unsigned long end = 0;
+        unsigned long long fileOffset = 0;
+        char file[PATH_MAX] = {};
+        if (std::sscanf(line, "%lx-%lx %*s %llx %*s %*s %4095s", &start, &end, &fileOffset, file) == 4 &&
+            std::string(file) == resolved && offset >= fileOffset && offset - fileOffset < end - start)
+            found = reinterpret_cast<unsigned char*>(start + (offset - fileOffset));
+    }
+    std::fclose(maps);
+    return found;
+}
+
+// Where the samples of a WAV or AIFF file's bytes start; 0 when unknown.
+size_t SamplesAt(std::vector<unsigned char> const& bytes)
+{
+    size_t const wav = DataOffsetOf(bytes);
+    if (wav != 0)
+        return wav;
+    for (size_t at = 12; at + 16 <= bytes.size(); ++at)
+        if (std::memcmp(&bytes[at], "SSND", 4) == 0)
+            return at + 16;
+    return 0;
+}
+
+struct Case {
+    char const* label;
+    int format;
+    double rate;  // of the played file
+    Change change;
+};
+
+// Blocks of 2048 frames: the first block's read crosses the second page of
+// the samples whatever their layout, and it is read whole (nothing kept of
+// a block before it).
+constexpr unsigned int kLongBlock = 2048;
+constexpr unsigned int kLongBlocks = 12;
+
+std::string RunCase(Case const& kase)
+{
+    Stage stage;
+    bool const aiff = (kase.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF;
+    stage.path = stage.folder.File(aiff ? "playing.aiff" : "playing.wav");
+    // A second of sound, twice what the blocks play.
+    std::vector<unsigned char> const played = SoundBytes(stage.Scratch(), kase.format, kase.rate, 1.0, 0.25);
+    std::vector<unsigned char> const changed = SoundBytes(stage.Scratch(), kase.format, kase.rate, -1.0, 0.25);
+    size_t const samples = SamplesAt(played);
+    if (samples == 0 || changed.size() != played.size() || SamplesAt(changed) != samples)
+        return "no sound to play";
+    SoundFixtures::WriteBytes(stage.path, played);
+    if (_QX_newProviderWithSound(stage.path.c_str(), &stage.provider) != 0 || !WaitState(stage.provider, 2))
+        return "the sound did not load";
+    int sequence = 0;
+    int* ids = nullptr;
+    int count = 0;
+    if (_QX_newDocument("ChangedMidRead", &stage.document) != 0 ||
+        _QX_createSequenceWithProvider(stage.document, "", static_cast<unsigned int>(stage.provider), &sequence) != 0 ||
+        _QX_getAttachedPlayers(stage.document, sequence, &ids, &count) != 0 || count != 1)
+        return "no player";
+    if (_QX_audioPrepareResources(stage.document, 2, kLongBlock, kRate) != 0 ||
+        _QX_setObjectParameter(stage.document, ids[0], "playable", "play", 0, 1.0, 0.0) != 0)
+        return "no play";
+    // Opened before the page closes: a lease on the file is broken now, not
+    // from the handler.
+    int const descriptor = ::open(stage.path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return "the file could not be opened for writing";
+    size_t const pageBytes = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    size_t const pageAt = (samples / pageBytes + 1) * pageBytes;
+    unsigned char* const page = MappedAt(stage.path, pageAt);
+    std::string fault;
+    if (page == nullptr) {
+        fault = "the sound is not mapped";
+    } else {
+        sPlan.page = page;
+        sPlan.pageBytes = pageBytes;
+        sPlan.descriptor = descriptor;
+        sPlan.bytes = kase.change == Change::WriteOver ? changed.data() : played.data();
+        sPlan.from = samples;
+        sPlan.size = kase.change == Change::WriteOver ? changed.size() : samples;
+        sPlan.change = kase.change;
+        sPlan.changedOn.store(0);
+        struct sigaction handler = {};
+        handler.sa_sigaction = OnClosedPage;
+        handler.sa_flags = SA_SIGINFO;
+        sigemptyset(&handler.sa_mask);
+        ::sigaction(SIGSEGV, &handler, &sPlan.before);
+        ::mprotect(page, pageBytes, PROT_NONE);
+        {
+            Puller puller(stage.document, kLongBlocks, kLongBlock);
+            puller.WaitPulled();
+            puller.Stop();
+            if (puller.Failed()) {
+                fault = "a pull failed";
+            } else if (sPlan.changedOn.load() != puller.ThreadId()) {
+                fault = "the page was met off the host's thread";
+            } else {
+                QuadratureSound::Judge judge;
+                judge.rate = kRate;
+                judge.amplitude = kAmplitude;
+                judge.frameTolerance = kFrameTolerance;
+                judge.gainStepMax = kGainStepMax;
+                judge.block = kLongBlock;
+                QuadratureSound::Channels const heard = {puller.Heard(0).data(), puller.Heard(1).data(), 1};
+                // The phase is taken from the last block that sounds (the
+                // sound whole at last, where it was not cut), and carried
+                // back to the first frame.
+                size_t reference = 0;
+                for (size_t b = 0; b < kLongBlocks; ++b)
+                    for (size_t f = b * kLongBlock; f < (b + 1) * kLongBlock && reference != b * kLongBlock; ++f)
+                        if (heard.Left(f) != 0.0f || heard.Right(f) != 0.0f)
+                            reference = b * kLongBlock;
+                QuadratureSound::Heard const result =
+                    QuadratureSound::Hear(heard, reference, size_t(kLongBlocks) * kLongBlock, judge, 0);
+                fault = result.fault;
+                if (fault.empty() && std::fabs(result.endGain) < 0.05 && !WaitState(stage.provider, -1))
+                    fault = "silent without the notice";
+            }
+        }
+        ::mprotect(page, pageBytes, PROT_READ);
+        ::sigaction(SIGSEGV, &sPlan.before, nullptr);
+    }
+    ::close(descriptor);
+    _QX_audioReleaseResources(stage.document);
+    _QX_closeDocument(stage.document);
+    _QX_purgeUnusedSounds();
+    return fault;
+}
+
+void PrintTo(Case const& kase, std::ostream* out) { *out << kase.label; }
+
+class QVUProcsSoundChangedMidRead : public ::testing::TestWithParam<Case>
+{};
+
+TEST_P(QVUProcsSoundChangedMidRead, ABlockNeverPlaysTheOldSamplesIntoTheNewOnes)
+{
+    Case const kase = GetParam();
+    SCOPED_TRACE(kase.label);
+    EXPECT_EQ(RunCase(kase), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QVUProcsSoundChangedMidRead,
+    ::testing::Values(Case{"16-bit, written over in place", kWav16, kRate, Change::WriteOver},
+                      Case{"float, written over in place", kWavFloat, kRate, Change::WriteOver},
+                      Case{"24-bit, written over in place", kWav24, kRate, Change::WriteOver},
+                      Case{"16-bit at 44.1 kHz (resampled), written over in place", kWav16, 44100.0, Change::WriteOver},
+                      Case{"16-bit at 384 kHz (resampled from a wide stretch, a channel at a time), written over "
+                           "in place",
+                           kWav16, 384000.0, Change::WriteOver},
+                      Case{"AIFF, cut to its header", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, kRate, Change::CutToHeader},
+                      Case{"16-bit, cut to its header", kWav16, kRate, Change::CutToHeader}));
+
+}  // namespace midread
 
 // A playing sound read again, again and again, as a file of another
 // channel count, rate and sample format (mapped and decoded), by every door
