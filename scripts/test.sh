@@ -124,10 +124,6 @@ stage "optimised tests" run_tests build/release
 stage "threads configure" scripts/configure.sh build/tsan "${sanitized[@]}" -DORVEL_TSAN=ON $by_program \
   -DORVEL_TEST_SET=threaded -DORVEL_TOOLKIT=OFF
 stage "threads build" cmake --build build/tsan -j "$jobs"
-# The table of sounds written over while they play fails a row now and then
-# on a loaded machine (a change heard within a block before it is seen), an
-# open fault of its own: a test that fails gets a second try, and one that
-# fails twice fails the stage.
-stage "threads tests" run_tests build/tsan -L threaded --repeat until-pass:2
+stage "threads tests" run_tests build/tsan -L threaded
 
 echo "All tests passed."
