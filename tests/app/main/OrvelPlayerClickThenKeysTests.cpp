@@ -252,8 +252,9 @@ TEST_P(OrvelPlayerClickThenKeys, KeysRightAfterAClickActOnWhatTheClickDid)
                 << "the inspector shows \"" << FieldText("Name") << "\":\n"
                 << ComponentsText();
         }
-        if (!row.typed.empty())
+        if (!row.typed.empty()) {
             ASSERT_NO_FATAL_FAILURE(TypeIntoFieldUncommitted(kVolume, row.typed));
+        }
         std::string const click = row.click();
         ASSERT_FALSE(click.empty());
         ASSERT_NO_FATAL_FAILURE(SendBurst(click + row.keys));
