@@ -269,7 +269,7 @@ protected:
             ASSERT_TRUE(WaitNudging([&] { return FindTitleBarOf("CPanelCrsMain", &title); }, std::chrono::seconds(30)))
                 << "no player panel:\n"
                 << PanelsText();
-            ClickAt(title.rect.CentreX(), title.rect.CentreY());
+            ClickOnTitleBar(title);
             if (WaitNudging([&] { return FieldText("Time (sec)") != "?"; }, std::chrono::seconds(5)))
                 return;
         }
@@ -293,7 +293,11 @@ protected:
 
     // A click on the title bar of the first panel of that class, until the
     // inspector shows the block of that class (a click the view did not
-    // take, while it still moved beside the column, is made again).
+    // take, while it still moved beside the column, is made again). A
+    // sequence or a player is selected by a tap on its title; a track's
+    // title folds the track when tapped, and the track is selected by a tap
+    // on its band beside the title: the bar's middle, right of the track's
+    // short name.
     void Inspect(std::string const& panelName, std::string const& block)
     {
         using namespace std::chrono_literals;
@@ -302,7 +306,10 @@ protected:
             ASSERT_TRUE(WaitNudging([&] { return FindTitleBarOf(panelName, &title); }, 30s))
                 << "no title bar on " << panelName << ":\n"
                 << PanelsText();
-            ClickAt(title.rect.CentreX(), title.rect.CentreY());
+            if (panelName == "CPanelSeqTrack")
+                ClickAt(title.rect.CentreX(), title.rect.CentreY());
+            else
+                ClickOnTitleBar(title);
             if (WaitNudging([&] { return ShowsBlock(block); }, 5s))
                 return;
         }
