@@ -603,6 +603,33 @@ protected:
         return held;
     }
 
+    // Ctrl+S again until the saved document holds what `saved` looks for:
+    // for a change that reaches the document in steps, a knob gliding to its
+    // value (each step an edit). A save may fall between two steps however
+    // long still pixels are waited for (one frame of a loaded machine
+    // outlasts the wait); the file is what the glide's end is judged by. A
+    // second apart at most, so that a save under way is not asked for again
+    // and again, and as a keyboard sends keys, to the window that has them:
+    // a focus given again to the window while a click of the gesture is
+    // still being read would cut the gesture short.
+    bool SaveUntilRead(std::function<bool(AKDictionary const&)> const& saved, AKDictionary* file)
+    {
+        auto asked = std::chrono::steady_clock::time_point();
+        bool const held = WaitNudging(
+            [&] {
+                auto const now = std::chrono::steady_clock::now();
+                if (now - asked >= std::chrono::seconds(1)) {
+                    asked = now;
+                    PressKeys("ctrl+s");
+                }
+                return ShowsEditedMark(false) && ProgramSessionFiles::ReadDocument(mDocument, file) && saved(*file);
+            },
+            std::chrono::seconds(30));
+        if (!held)
+            ProgramSessionFiles::ReadDocument(mDocument, file);
+        return held;
+    }
+
     // Ctrl+S, then the saved document once the save rewrote its file: for
     // a document whose edits show no edited mark (a slate brought to the
     // front, the view moved), where the mark cannot tell that the key was
