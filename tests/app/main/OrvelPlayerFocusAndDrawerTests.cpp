@@ -144,6 +144,8 @@ protected:
         };
         ASSERT_TRUE(WaitNudging(found, 30s)) << "no multi-player beside the inspector:\n" << PanelsText();
         SaveSnapshot("focus-inspector.png");
+        // The bar's middle, right of the short name: a tap on the name
+        // itself, a multi-player's triangle, would fold the players.
         ClickAt(title.rect.CentreX(), title.rect.CentreY());
         ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") == "Chorus"; }, 30s))
             << "the inspector does not show the multi-player at " << title.rect.x << " " << title.rect.y << ":\n"

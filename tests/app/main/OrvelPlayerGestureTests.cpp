@@ -165,11 +165,11 @@ protected:
         std::vector<uint32_t> const before = GrabRegion(slider.rect);
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(slider.rect.CentreY()) +
                 " click --repeat 2 --delay 100 1");
-        // The knob glides to the preset: the value is read once it stands.
+        // The knob glides to the preset, each step an edit: saved until the
+        // file holds the preset.
         ASSERT_TRUE(WaitForRegionChange(slider.rect, before)) << "the slider did not move";
-        ASSERT_TRUE(WaitForRegionStill(slider.rect)) << "the slider's knob does not come to rest";
         AKDictionary file;
-        EXPECT_TRUE(SaveAndRead(
+        EXPECT_TRUE(SaveUntilRead(
             [&](AKDictionary const& saved) { return std::fabs(SavedState(saved, "Solo", "Speed") - expected) < 1e-9; },
             &file))
             << "a double click at " << at << " of the slider took the speed from " << speed << " to "
@@ -232,10 +232,9 @@ TEST_F(OrvelPlayerGestures, AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichG
     XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(slider.rect.CentreY()) +
             " click --repeat 2 --delay 100 1");
     ASSERT_TRUE(WaitForRegionChange(slider.rect, before)) << "the slider did not move";
-    ASSERT_TRUE(WaitForRegionStill(slider.rect)) << "the slider's knob does not come to rest";
     AKDictionary file;
     EXPECT_TRUE(
-        SaveAndRead([&](AKDictionary const& saved) { return SavedState(saved, "Chorus", "Speed") == 0.0; }, &file))
+        SaveUntilRead([&](AKDictionary const& saved) { return SavedState(saved, "Chorus", "Speed") == 0.0; }, &file))
         << "a double click took the multi-player's speed from 2 to " << SavedState(file, "Chorus", "Speed");
     SaveSnapshot("multi-speed-double-click.png");
     QuitAndCheckNothingIsLeft();

@@ -68,10 +68,10 @@ protected:
         AKDictionary file;
         std::vector<uint32_t> const before = GrabRegion(slider.rect);
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click --repeat 2 --delay 100 1");
-        // The knob glides to 0 dB: the value is read once it stands.
+        // The knob glides to 0 dB, each step an edit: saved until the file
+        // holds it.
         ASSERT_TRUE(WaitForRegionChange(slider.rect, before)) << "the slider did not move";
-        ASSERT_TRUE(WaitForRegionStill(slider.rect)) << "the slider's knob does not come to rest";
-        EXPECT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return std::fabs(volume(saved)) < 0.05; }, &file))
+        EXPECT_TRUE(SaveUntilRead([&](AKDictionary const& saved) { return std::fabs(volume(saved)) < 0.05; }, &file))
             << "the double click left the volume at " << volume(file) << " dB";
         SaveSnapshot(snapshot);
         QuitAndCheckNothingIsLeft();

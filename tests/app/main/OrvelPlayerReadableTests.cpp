@@ -111,7 +111,7 @@ TEST_F(OrvelPlayerReadable, TheCommandPopupOfAHeldSequenceShowsEightDifferentIco
         30s))
         << "no player strip title:\n"
         << PanelsText();
-    ClickAt(playerTitle.rect.CentreX(), playerTitle.rect.CentreY());
+    ClickOnTitleBar(playerTitle);
     unsigned long tapped = 0;
     ASSERT_TRUE(ServerTime(&tapped)) << "the X server's time cannot be read";
     ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") != "Strings" && FieldText("Name") != "?"; }, 30s))

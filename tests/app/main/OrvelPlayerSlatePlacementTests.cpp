@@ -857,7 +857,7 @@ TEST_F(OrvelPlayerSlatePlacement, DuplicateAndPasteSetTheCopiesBesideTheOriginal
         for (int attempt = 0; attempt < 4; ++attempt) {
             PanelLine title;
             ASSERT_TRUE(FindTitleBarOf("CSlateSequence", &title, node)) << PanelsText();
-            MovePointerTo(title.rect.CentreX(), title.rect.CentreY());
+            MovePointerTo(TitleGripX(title), title.rect.CentreY());
             XDoTool(adding ? "keydown shift click 1 keyup shift" : "click 1");
             if (WaitNudging([&] { return adding ? FieldText("Name") != shown : FieldText("Name") == shown; }, 8s))
                 return;

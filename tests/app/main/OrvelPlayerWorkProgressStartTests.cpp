@@ -165,11 +165,13 @@ TEST_P(OrvelPlayerWorkProgressStart, TheBarIsEmptyAtTheWorksFirstStep)
     // The row that ShowsAnEmptyBar reads.
     int const end = bar.rect.height / 2;
     ScreenRect const middle{bar.rect.x + end, bar.rect.y + bar.rect.height / 2, bar.rect.width / 4, 1};
-    std::vector<uint32_t> pixels;
-    EXPECT_TRUE(WaitForRegionStill(middle, &pixels)) << "the held work's bar moves";
-    SaveSnapshot(std::string("work-progress-start-") + row.name + ".png");
+    // The held work never moves the bar: it is read until it shows empty
+    // (a window still being drawn shows it in part), and one that shows
+    // filled stays so until the wait ends.
     std::string seen;
-    EXPECT_TRUE(ShowsAnEmptyBar(pixels, &seen)) << "the bar is not empty at the work's start: " << seen;
+    EXPECT_TRUE(WaitNudging([&] { return ShowsAnEmptyBar(GrabRegion(middle), &seen); }, 30s))
+        << "the bar is not empty at the work's start: " << seen;
+    SaveSnapshot(std::string("work-progress-start-") + row.name + ".png");
 
     // Cancel ends the work, and the program goes on.
     ClickOn(cancel);

@@ -269,7 +269,7 @@ protected:
             ASSERT_TRUE(WaitNudging([&] { return FindTitleBarOf("CPanelCrsMain", &title); }, std::chrono::seconds(30)))
                 << "no player panel:\n"
                 << PanelsText();
-            ClickAt(title.rect.CentreX(), title.rect.CentreY());
+            ClickOnTitleBar(title);
             if (WaitNudging([&] { return FieldText("Time (sec)") != "?"; }, std::chrono::seconds(5)))
                 return;
         }
@@ -293,7 +293,11 @@ protected:
 
     // A click on the title bar of the first panel of that class, until the
     // inspector shows the block of that class (a click the view did not
-    // take, while it still moved beside the column, is made again).
+    // take, while it still moved beside the column, is made again). A
+    // sequence or a player is selected by a tap on its title; a track's
+    // title folds the track when tapped, and the track is selected by a tap
+    // on its band beside the title: the bar's middle, right of the track's
+    // short name.
     void Inspect(std::string const& panelName, std::string const& block)
     {
         using namespace std::chrono_literals;
@@ -302,7 +306,10 @@ protected:
             ASSERT_TRUE(WaitNudging([&] { return FindTitleBarOf(panelName, &title); }, 30s))
                 << "no title bar on " << panelName << ":\n"
                 << PanelsText();
-            ClickAt(title.rect.CentreX(), title.rect.CentreY());
+            if (panelName == "CPanelSeqTrack")
+                ClickAt(title.rect.CentreX(), title.rect.CentreY());
+            else
+                ClickOnTitleBar(title);
             if (WaitNudging([&] { return ShowsBlock(block); }, 5s))
                 return;
         }
@@ -593,6 +600,33 @@ protected:
                 std::cout << "The document window still shows the edited mark after Ctrl+S." << std::endl;
             ProgramSessionFiles::ReadDocument(mDocument, file);
         }
+        return held;
+    }
+
+    // Ctrl+S again until the saved document holds what `saved` looks for:
+    // for a change that reaches the document in steps, a knob gliding to its
+    // value (each step an edit). A save may fall between two steps however
+    // long still pixels are waited for (one frame of a loaded machine
+    // outlasts the wait); the file is what the glide's end is judged by. A
+    // second apart at most, so that a save under way is not asked for again
+    // and again, and as a keyboard sends keys, to the window that has them:
+    // a focus given again to the window while a click of the gesture is
+    // still being read would cut the gesture short.
+    bool SaveUntilRead(std::function<bool(AKDictionary const&)> const& saved, AKDictionary* file)
+    {
+        auto asked = std::chrono::steady_clock::time_point();
+        bool const held = WaitNudging(
+            [&] {
+                auto const now = std::chrono::steady_clock::now();
+                if (now - asked >= std::chrono::seconds(1)) {
+                    asked = now;
+                    PressKeys("ctrl+s");
+                }
+                return ShowsEditedMark(false) && ProgramSessionFiles::ReadDocument(mDocument, file) && saved(*file);
+            },
+            std::chrono::seconds(30));
+        if (!held)
+            ProgramSessionFiles::ReadDocument(mDocument, file);
         return held;
     }
 

@@ -373,11 +373,14 @@ protected:
         }
     }
 
-    // A file name of the running test's own, ending so.
+    // A file name of the running test's own, ending so (the "/" of a
+    // parameterised test's names made "-": it would name a folder).
     static std::string FailureFileName(std::string const& end)
     {
         ::testing::TestInfo const* const test = ::testing::UnitTest::GetInstance()->current_test_info();
-        return test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() + end : "test" + end;
+        std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "test";
+        std::replace(name.begin(), name.end(), '/', '-');
+        return name + end;
     }
 
     // The program the sessions start: the one built beside the test, or
@@ -697,10 +700,12 @@ protected:
         return RunXDo("windowfocus --sync " + std::to_string(window) + " key --clearmodifiers " + keys, &failure);
     }
 
-    // Types text into the window's focused component.
+    // Types text into the window's focused component (a text starting with
+    // a minus sign too).
     void TypeText(std::string const& text)
     {
-        XDoTool("windowfocus --sync " + std::to_string(mWindow) + " type --clearmodifiers --delay 20 '" + text + "'");
+        XDoTool("windowfocus --sync " + std::to_string(mWindow) + " type --clearmodifiers --delay 20 -- '" + text +
+                "'");
     }
 
     // Moves the pointer to a point of the screen and waits until it is
