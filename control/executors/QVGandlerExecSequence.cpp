@@ -16,6 +16,7 @@
 #include "control/handler/QVGandler.h"
 #include "control/executors/internal/QVGandlerExecGroup.h"
 #include "control/executors/internal/QVGandlerExecShared.h"
+#include "control/executors/internal/QVNewSequenceObjects.h"
 #include "engine/objects/QVObjectNew.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
@@ -32,6 +33,10 @@
 #include <vector>
 
 namespace {
+
+// The share of New Sequences With Sounds' progress its header reads take;
+// the rest is the making of its sequences' objects.
+constexpr double kReadShare = 0.5;
 
 // Whether new sequences get a player of their own.
 bool WithPlayer(QVGandlerParam const& param)
@@ -166,10 +171,14 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
             VerboseCommand("Sequence NewWithSound:\"%s\" WithPlayer:%d", kept[i].FileName().c_str(),
                            withPlayer ? 1 : 0);
     }
-    // Their headers are read before the group opens, by worker threads,
-    // the windows live meanwhile: the document stays as it was, whoever
-    // looks at it, until the group makes every sequence in one step.
+    // Their headers are read and their sequences' objects made before the
+    // group opens, the windows live meanwhile: the headers by worker
+    // threads, the objects a few at a time between two tells of the work's
+    // progress. The document stays as it was, whoever looks at it, until
+    // the group links every sequence in one step; a cancel before leaves
+    // nothing made.
     QVProviderHeaderBatch sounds(kept);
+    QVNewSequenceObjects objects(kept.Count(), withPlayer);
     if (!kept.IsEmpty()) {
         QVDocument const* const target = param.GetDocument();
         QVDocumentID const targetID = target != nullptr ? target->GetDocumentID() : 0;
@@ -179,14 +188,21 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
             std::unique_ptr<AKWorkProgressListener> const progress =
                 GetLibext().DoWorkProgressNew(AKString("Reading the sound files..."));
             AKWorkProgressScope const scope(progress.get());
-            read = sounds.Read();
+            {
+                AKWorkProgressPart const reading(0.0, kReadShare);
+                read = sounds.Read();
+            }
+            if (read == 0) {
+                AKWorkProgressPart const making(kReadShare, 1.0);
+                read = objects.Make();
+            }
         }
         // A document closed meanwhile is not written to.
         if (read == 0 && listed && QVDocumentMgr::sShared.GetDocumentByID(targetID) != target)
             read = CheckDocument(nullptr);
         if (read != 0) {
             if (read == kAKErrorCancelled)
-                AKLog("# SOUNDS: The read of %u sound files was cancelled: no sequence made.\n", kept.Count());
+                AKLog("# SOUNDS: The new sequences of %u sound files were cancelled: no sequence made.\n", kept.Count());
             VerboseResult(read, false, nullptr);
             return read;
         }
@@ -205,23 +221,21 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
             // are made.
             std::vector<QVObjectSequence*> joined;
             for (unsigned int i = 0; i < kept.Count() && status == 0; ++i) {
-                QVObjectTrack* track = QVNewUnnamedObject<QVObjectTrack>();
+                QVObjectTrack* track = objects.TakeTrack(i);
                 AKString soundName;
                 QVProvider* provider = nullptr;
-                if (track != nullptr) {
-                    QVProvider const* const sound = sounds.Take(i);
-                    track->InitWithProvider(sound != nullptr ? sound->GetID() : kQVNullProviderID, &provider,
-                                            &soundName);
-                }
+                QVProvider const* const sound = sounds.Take(i);
+                track->InitWithProvider(sound != nullptr ? sound->GetID() : kQVNullProviderID, &provider, &soundName);
                 if (provider != nullptr && provider->GetError() != kQVProviderErrorNone)
                     unreadable += "\n\"" + kept[i].String().StdString() + "\" (" + provider->GetErrorReason() + ")";
                 QVObjectSequence* sequence = nullptr;
-                status = handler.DoEasyNewSequenceWithNewTrack(&sequence, useName ? name : soundName, &track);
+                status = handler.DoEasyNewSequenceWithNewTrack(&sequence, useName ? name : soundName, &track,
+                                                               objects.TakeSequence(i));
                 if (status == 0) {
                     group.made.Push(sequence);
                     if (withPlayer)
-                        status =
-                            handler.DoEasyNewCursor(nullptr, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren);
+                        status = handler.DoEasyNewCursor(nullptr, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren,
+                                                         objects.TakePlayer(i));
                     if (status == 0 && withPlayer)
                         joined.push_back(sequence);
                 }

@@ -32,6 +32,7 @@ class AKNode;
 class AKTreeSel;
 class AKTreeSelCache;
 class QVDocument;
+class QVObjectAtomic;
 class QVObjectFolderCursor;
 class QVObjectFolderSequence;
 class QVObjectFolderTemp;
@@ -145,14 +146,19 @@ public:
     // Tracks not yet in the tree are added; on any failure those that did
     // not reach the tree are deleted and the list emptied (the one-track
     // form writes back null). Every form closes its nested group, also on
-    // failure.
-    int DoEasyNewSequenceWithNewTrack(QVObjectSequence** out, AKString const& name, QVObjectTrack** track);
+    // failure. `made`, when given, is the new sequence, made ahead, empty
+    // and out of the tree: the handler owns it from the call, and deletes
+    // it when it cannot be added.
+    int DoEasyNewSequenceWithNewTrack(QVObjectSequence** out, AKString const& name, QVObjectTrack** track,
+                                      QVObjectSequence* made = nullptr);
     int DoEasyNewSequenceWithNewTracks(QVObjectSequence** out, AKString const& name, QVObjectTrackArray* tracks);
     // subCount 0: a single player; else a multi-player with that many
     // unnamed subs. A null parent is the player folder; time > 0 is set on
-    // every new player, keeping its span.
+    // every new player, keeping its span. `made`, when given with subCount
+    // 0, is the single player, made ahead, unnamed and out of the tree: the
+    // handler owns it from the call, as the sequence above.
     int DoEasyNewCursor(QVObjectPlayable** out, AKString const& name, unsigned int subCount, double time,
-                        AKObject* parent, AKLinkMode mode);
+                        AKObject* parent, AKLinkMode mode, QVObjectAtomic* made = nullptr);
     // A built-in model (1 to 11), or a custom player saved by the user
     // (above 100) pasted as last child of the parent; an unknown model is
     // kAKErrorTreeHandlerModelUnknown, a custom model that is not exactly one
@@ -248,7 +254,9 @@ private:
     // extent ahead of the edit.
     template <class Edit, class Ranges>
     int LowEditTrackPart(AKTreeActionParam& param, int checked, Edit edit, Ranges ranges);
-    int LowNewSequence(QVObjectSequence** out, AKString const& name, QVObjectTrackArray* tracks, bool newTracks);
+    int LowNewSequence(QVObjectSequence** out, AKString const& name, QVObjectTrackArray* tracks, bool newTracks,
+                       QVObjectSequence* made = nullptr);
+    int LowNewSequenceEmpty(QVObjectSequence** out, AKString const& name, QVObjectSequence* made);
 
     mutable unsigned int mFoldersStamp;
     mutable QVObjectFolderSequence* mFolderSequence = nullptr;

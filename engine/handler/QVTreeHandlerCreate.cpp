@@ -57,9 +57,14 @@ void DeleteDetachedTracks(QVObjectTrackArray* tracks)
 
 int QVTreeHandler::DoEasyNewSequenceEmpty(QVObjectSequence** out, AKString const& name)
 {
+    return LowNewSequenceEmpty(out, name, nullptr);
+}
+
+int QVTreeHandler::LowNewSequenceEmpty(QVObjectSequence** out, AKString const& name, QVObjectSequence* made)
+{
     if (out != nullptr)
         *out = nullptr;
-    QVObjectSequence* sequence = QVNewUnnamedObject<QVObjectSequence>();
+    QVObjectSequence* sequence = made != nullptr ? made : QVNewUnnamedObject<QVObjectSequence>();
     if (sequence == nullptr)
         return ErrorNew();
     NameIfGiven(sequence, name);
@@ -73,7 +78,7 @@ int QVTreeHandler::DoEasyNewSequenceEmpty(QVObjectSequence** out, AKString const
 }
 
 int QVTreeHandler::LowNewSequence(QVObjectSequence** out, AKString const& name, QVObjectTrackArray* tracks,
-                                  bool newTracks)
+                                  bool newTracks, QVObjectSequence* made)
 {
     if (out != nullptr)
         *out = nullptr;
@@ -81,7 +86,9 @@ int QVTreeHandler::LowNewSequence(QVObjectSequence** out, AKString const& name, 
     bool const inGroup = status == 0;
     QVObjectSequence* sequence = nullptr;
     if (status == 0)
-        status = DoEasyNewSequenceEmpty(&sequence, name);
+        status = LowNewSequenceEmpty(&sequence, name, made);
+    else if (made != nullptr)
+        AKClass::DeleteObject(made);
     if (status != 0) {
         // New tracks that never reached the tree belong to nobody else.
         if (newTracks)
@@ -134,27 +141,32 @@ int QVTreeHandler::DoEasyNewSequenceWithTrack(QVObjectSequence** out, AKString c
     return status;
 }
 
-int QVTreeHandler::DoEasyNewSequenceWithNewTrack(QVObjectSequence** out, AKString const& name, QVObjectTrack** track)
+int QVTreeHandler::DoEasyNewSequenceWithNewTrack(QVObjectSequence** out, AKString const& name, QVObjectTrack** track,
+                                                 QVObjectSequence* made)
 {
     QVObjectTrackArray tracks;
     if (track != nullptr && *track != nullptr)
         tracks.Push(*track);
-    int const status = LowNewSequence(out, name, &tracks, true);
+    int const status = LowNewSequence(out, name, &tracks, true, made);
     if (track != nullptr)
         *track = tracks.IsEmpty() ? nullptr : tracks[0];
     return status;
 }
 
 int QVTreeHandler::DoEasyNewCursor(QVObjectPlayable** out, AKString const& name, unsigned int subCount, double time,
-                                   AKObject* parent, AKLinkMode mode)
+                                   AKObject* parent, AKLinkMode mode, QVObjectAtomic* made)
 {
     if (out != nullptr)
         *out = nullptr;
     if (parent == nullptr)
         parent = GetFolderCursor();
+    if (made != nullptr && subCount != 0) {
+        AKClass::DeleteObject(made);
+        made = nullptr;
+    }
 
     if (subCount == 0) {
-        QVObjectAtomic* player = QVNewUnnamedObject<QVObjectAtomic>();
+        QVObjectAtomic* player = made != nullptr ? made : QVNewUnnamedObject<QVObjectAtomic>();
         if (player == nullptr)
             return ErrorNew();
         // Subs of a multi-player stay unnamed.

@@ -18,9 +18,10 @@
 // at most twice the processor share of the ten, and after Paste, Duplicate
 // and the undo of a delete the thread is held half a second at most. The
 // longest hold of the other doors is printed, not yet bounded (the open
-// still reads the document and builds its objects on that thread, and the
-// other commands read the sounds' headers and make the sequences there,
-// for seconds at 2,000).
+// still reads the document and builds its objects on that thread; the
+// other commands read the sounds' headers and make the sequences' objects
+// in steps, the loop turning between them, but link the sequences and
+// bring their slates in in one turn).
 //
 // Whatever the door, the view after it shows some of the sequences, with
 // many no fewer than with ten (it is never left on empty layer while they
@@ -170,11 +171,12 @@ enum class Door { Open, NewSequencesWithSounds, Drop, Paste, Duplicate, UndoOfDe
 struct DoorCase {
     char const* name;
     Door door;
-    // The command itself holds the message thread for seconds at 2,000
-    // (it reads the sounds' headers or the document and makes the objects
-    // there): its hold is printed, not bounded. The other doors' commands
-    // are short, and what holds the thread after them is the view bringing
-    // the new slates in.
+    // The command itself holds the message thread past half a second at
+    // 2,000 (it reads the document and makes the objects there, or links
+    // the many sequences it made and brings their slates in at once): its
+    // hold is printed, not bounded. The other doors' commands are short,
+    // and what holds the thread after them is the view bringing the new
+    // slates in.
     bool commandHolds;
 };
 

@@ -2,11 +2,13 @@
 // made, end to end: the built Orvel-Player runs the document "Concert" (one
 // sequence); a drop of many files, one of them no sound, starts reading
 // their headers, and the program's hold (ORVEL_TEST_HOLD_WORK) keeps the
-// read going, its progress window shown with "Cancel", until the test has
+// work going, its progress window shown with "Cancel", until the test has
 // asked over OSC for the document's sequences: still only Concert's, the
-// drop's not half made. Then either Cancel stops the read and nothing is
-// made, the program live; or the read ends and every dropped file has its
-// sequence, made at once, the one that is no sound told to the person.
+// drop's not half made. The work is held at its start, or past the read,
+// while the new sequences' objects are made. Then either Cancel stops the
+// work and nothing is made, the program live; or the work ends and every
+// dropped file has its sequence, made at once, the one that is no sound
+// told to the person.
 
 #include "tests/app/support/ProgramOscSession.h"
 #include "tests/app/support/XdndDragSource.h"
@@ -36,6 +38,9 @@ constexpr char kReading[] = "Reading the sound files";
 struct ReadCase {
     char const* name;
     bool cancel;
+    // Where the work is held: "0" its start; "0.75" past the headers' read,
+    // among the making of the sequences' objects.
+    char const* holdAt;
 };
 
 class OrvelPlayerSoundHeadersRead : public ProgramOscSession, public ::testing::WithParamInterface<ReadCase>
@@ -69,8 +74,7 @@ TEST_P(OrvelPlayerSoundHeadersRead, OtherActorsSeeNothingMadeWhileTheDroppedFile
     ASSERT_TRUE(ProgramHarness::WaitFor([&] { return SequencesAskedOverOsc() == 1; }, 60s, 100ms))
         << SequencesAskedOverOsc() << ProgramHarness::Tail(mOutput);
 
-    // Held at the read's first step.
-    std::ofstream(mHold) << "0\n";
+    std::ofstream(mHold) << GetParam().holdAt << "\n";
     PanelLine main;
     ASSERT_TRUE(WaitForPanels({{"CMainPanel", -1, &main}})) << PanelsText();
     // On empty layer, away from Concert's slate in the middle of the view.
@@ -128,7 +132,9 @@ TEST_P(OrvelPlayerSoundHeadersRead, OtherActorsSeeNothingMadeWhileTheDroppedFile
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, OrvelPlayerSoundHeadersRead,
-                         ::testing::Values(ReadCase{"Cancelled", true}, ReadCase{"ReadThrough", false}),
+                         ::testing::Values(ReadCase{"Cancelled", true, "0"},
+                                           ReadCase{"CancelledWhileMaking", true, "0.75"},
+                                           ReadCase{"ReadThrough", false, "0"}),
                          [](::testing::TestParamInfo<ReadCase> const& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tree/selection/AKTreePasteboard.h"
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "foundation/system/AKStatus.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "audio/providers/QVProviderMgr.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,56 @@ TEST_F(SequenceCommandTest, NewSequencesWithSoundsAreOneUndoStep)
     named.WithOptionAsAKFilePathArray("SoundPaths", one).WithOptionAsAKString("Name", AKString("Solo"));
     ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceNewWithSounds(named, false), 0);
     EXPECT_EQ(LastSequenceName(), "Solo");
+}
+
+// The work of many new sequences reads their sounds, then makes their
+// objects, telling its progress; a cancel anywhere before the group leaves
+// the document, its history and the shared sound list as they were, and
+// the objects made are freed (the sanitizer's leak check); run through, it
+// tells its end and makes every sequence in one undo step.
+TEST_F(SequenceCommandTest, NewSequencesWithSoundsCancelledLeaveNothingMade)
+{
+    struct Case {
+        char const* name;
+        double cancelAt;  // below 0: never
+    };
+    Case const cases[] = {{"at its start", 0.0},
+                          {"while reading", 0.2},
+                          {"while making the objects", 0.55},
+                          {"at its end", 1.0},
+                          {"never", -1.0}};
+    AKFilePathArray paths;
+    for (char const* name : {"alpha.wav", "beta.wav", "gamma.wav"})
+        paths.Push(Sound(name));
+    std::vector<unsigned char> const before = mDoc.Bytes();
+    unsigned int const sounds = QVProviderMgr::sShared.GetProviders().Count();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakeHost host;
+        host.script.cancelAt = c.cancelAt;
+        QVGandlerParam param = mDoc.Param();
+        param.WithOptionAsAKFilePathArray("SoundPaths", paths);
+        int const status = QVGandler::sShared.DoCmd_SequenceNewWithSounds(param, false);
+        ASSERT_FALSE(host.script.told.empty());
+        EXPECT_EQ(host.script.told.front(), 0.0);
+        if (c.cancelAt >= 0.0) {
+            EXPECT_EQ(status, kAKErrorCancelled);
+            EXPECT_EQ(mDoc.Bytes(), before);
+            EXPECT_FALSE(mDoc.handler()->CanUndo(nullptr, nullptr));
+            EXPECT_EQ(QVProviderMgr::sShared.GetProviders().Count(), sounds) << "sounds listed for nothing";
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(host.script.told.back(), 1.0);
+        EXPECT_TRUE(std::any_of(host.script.told.begin(), host.script.told.end(), [](double told) {
+            return told > 0.0 && told < 1.0;
+        })) << "no step told between the start and the end";
+        EXPECT_EQ(SequenceCount(), 6u);
+        EXPECT_EQ(LastSequenceShape(), "track atomic");
+        EXPECT_EQ(LastSequenceName(), "gamma");
+        UndoOnce();
+        EXPECT_EQ(mDoc.Bytes(), before);
+    }
 }
 
 TEST_F(SequenceCommandTest, AddPlayerAndTrackToASequence)

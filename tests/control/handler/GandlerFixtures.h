@@ -21,6 +21,7 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/preferences/QVPrefs.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "foundation/system/AKWorkProgressListener.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,10 @@ public:
         AKFilePath directoryChosen;
         bool quitCancelled = false;
         int standardDialog = 0;
+        // Long work's progress: the fractions told, and the first at or
+        // past `cancelAt` cancels it (never when below 0).
+        double cancelAt = -1.0;
+        std::vector<double> told;
     };
 
     explicit FakeHost(Script* script, std::vector<std::string>* calls) : mScript(script), mCalls(calls) {}
@@ -135,8 +141,26 @@ public:
         mCalls->push_back("standard " + std::to_string(dialogID));
         return mScript->standardDialog;
     }
+    std::unique_ptr<AKWorkProgressListener> DoWorkProgressNew(AKString const&) override
+    {
+        return std::make_unique<Progress>(mScript);
+    }
 
 private:
+    class Progress : public AKWorkProgressListener
+    {
+    public:
+        explicit Progress(Script* script) : mScript(script) {}
+        bool OnWorkProgress(double fraction) override
+        {
+            mScript->told.push_back(fraction);
+            return mScript->cancelAt < 0.0 || fraction < mScript->cancelAt;
+        }
+
+    private:
+        Script* mScript;
+    };
+
     Script* mScript;
     std::vector<std::string>* mCalls;
 };
