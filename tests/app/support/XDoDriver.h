@@ -25,6 +25,17 @@
 #include "tests/app/support/XSpareKeys.h"
 #include "tests/support/ShellWords.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define XDO_DRIVER_UNDER_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XDO_DRIVER_UNDER_LEAK_CHECK 1
+#endif
+#endif
+#if defined(XDO_DRIVER_UNDER_LEAK_CHECK)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -164,7 +175,22 @@ private:
         bool hasWindow = false;
     };
 
-    void Open() { mXDo = mDisplay != nullptr ? xdo_new_with_opened_display(mDisplay, nullptr, 0) : nullptr; }
+    // The library reads the keyboard map as it makes a context and never
+    // frees what it read: that block is the library's, so it is made while
+    // the leak checker looks away. Matched by a suppression instead, it
+    // started the symbolizer at the end of every test process (the block's
+    // stack ends inside libX11: only a function's name matched it), about a
+    // second of processor time each.
+    void Open()
+    {
+        mXDo = nullptr;
+        if (mDisplay == nullptr)
+            return;
+#if defined(XDO_DRIVER_UNDER_LEAK_CHECK)
+        __lsan::ScopedDisabler const libraryOwnBlocks;
+#endif
+        mXDo = xdo_new_with_opened_display(mDisplay, nullptr, 0);
+    }
 
     static bool Fail(std::string* failure, std::string const& what)
     {

@@ -176,3 +176,16 @@ TEST_F(XDoDriverTest, WhatTheCommandWouldRefuseFailsNamingIt)
     // "key a" before the unknown command was typed, as xdotool types it.
     EXPECT_EQ(Seen(), (std::vector<std::string>{"+a", "-a"}));
 }
+
+#if defined(XDO_DRIVER_UNDER_LEAK_CHECK)
+// What the library keeps of the contexts the driver made, once made again for
+// a character put on a spare key and freed, is nothing the leak checker
+// reports: it never needs the symbolizer at the test process's end.
+TEST_F(XDoDriverTest, ItsContextsLeaveTheLeakCheckerNothingOnceFreed)
+{
+    std::string failure;
+    ASSERT_TRUE(mDriver->Run("type --clearmodifiers --delay 20 '\xC3\xA0' key Escape", &failure)) << failure;
+    mDriver.reset();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+}
+#endif
