@@ -202,7 +202,8 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
             read = CheckDocument(nullptr);
         if (read != 0) {
             if (read == kAKErrorCancelled)
-                AKLog("# SOUNDS: The new sequences of %u sound files were cancelled: no sequence made.\n", kept.Count());
+                AKLog("# SOUNDS: The new sequences of %u sound files were cancelled: no sequence made.\n",
+                      kept.Count());
             VerboseResult(read, false, nullptr);
             return read;
         }
