@@ -7,6 +7,7 @@
 #include "foundation/files/AKFileUtils.h"
 #include "audio/providers/QVProviderSound.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -26,6 +27,9 @@ constexpr uint32_t kWrites = IN_MODIFY;
 constexpr uint32_t kWatchedEvents = kWrites | IN_CLOSE_WRITE;
 // The thread renews the blocks' trust in the leases this often at least.
 constexpr int kRenewMilliseconds = 1000;
+// A sound waiting for its lease is tried again after this, then after twice
+// as long each time, up to kRenewMilliseconds, and soon again after a report.
+constexpr int kRetakeFirstMilliseconds = 5;
 
 // The signals the thread receives through its descriptor: a lease breaking,
 // and SIGIO, which the system sends instead when it could not queue that one.
@@ -167,12 +171,15 @@ unsigned int QVProviderFileWatch::LockedTakeReports()
             }
         }
     }
+    if (mLeases.Waiting())
+        mLeases.RetakeWaiting(mThreadId);
     return renewed;
 }
 
 void QVProviderFileWatch::Run(int breaks, std::promise<pid_t>* started)
 {
     started->set_value(breaks >= 0 ? static_cast<pid_t>(::gettid()) : -1);
+    int retakeAfter = kRetakeFirstMilliseconds;
     for (;;) {
         // Every break signalled until now is answered before the blocks
         // trust the leases further: a writer waits on each.
@@ -181,12 +188,22 @@ void QVProviderFileWatch::Run(int breaks, std::promise<pid_t>* started)
         if (breaks >= 0)
             QVProviderLeases::Renew(answeredAt);
         bool const reports = mReportsOnThread.load();
+        int wait = kRenewMilliseconds;
+        // Where the reports are taken here, so are the sounds waiting for
+        // their lease tried again (else by the one taking the reports).
+        if (reports && RetakeWaitingLeases()) {
+            wait = std::min(retakeAfter, kRenewMilliseconds);
+            retakeAfter = std::min(retakeAfter * 2, kRenewMilliseconds);
+        }
         struct pollfd waits[3] = {{reports ? mNotify : -1, POLLIN, 0}, {mWake, POLLIN, 0}, {breaks, POLLIN, 0}};
-        int const ready = ::poll(waits, 3, kRenewMilliseconds);
+        int const ready = ::poll(waits, 3, wait);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             break;
+        // A break or a report: a writer came or went.
+        if (ready > 0)
+            retakeAfter = kRetakeFirstMilliseconds;
         if ((waits[1].revents & POLLIN) != 0) {
             uint64_t count = 0;
             ssize_t const got = ::read(mWake, &count, sizeof count);
@@ -200,6 +217,14 @@ void QVProviderFileWatch::Run(int breaks, std::promise<pid_t>* started)
     QVProviderLeases::Distrust();
     if (breaks >= 0)
         ::close(breaks);
+}
+
+bool QVProviderFileWatch::RetakeWaitingLeases()
+{
+    std::lock_guard<std::mutex> const lock(mLock);
+    if (mLeases.Waiting())
+        mLeases.RetakeWaiting(mThreadId);
+    return mLeases.Waiting();
 }
 
 void QVProviderFileWatch::AnswerBreaks(int breaks)

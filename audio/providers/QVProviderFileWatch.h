@@ -24,8 +24,9 @@
 //
 // The watch also leases the files of the sounds it watches where the system
 // grants it (QVProviderLeases): its thread, started with the first lease,
-// answers the breaks the system signals to it, and a writer's close
-// reported later leases the file again.
+// answers the breaks the system signals to it, and the one taking the
+// reports leases the file again once its last writer is gone (a close
+// reported, or tried again while the sound waits: QVProviderLeases::Waiting).
 //
 // Any thread; the watch's own lock is never taken by an audio block.
 
@@ -87,6 +88,9 @@ private:
     void Run(int breaks, std::promise<pid_t>* started);
     // The breaks signalled until now answered.
     void AnswerBreaks(int breaks);
+    // The watch's thread: the sounds waiting for their lease tried again,
+    // taking the lock; whether some still wait.
+    bool RetakeWaitingLeases();
 
     int mNotify = -1;  // the inotify descriptor, -1 when none could be made
     int mWake = -1;    // wakes the thread to look at what it polls, or to end

@@ -115,23 +115,36 @@ void QVProviderLeases::Take(QVProviderSound* sound, int descriptor, pid_t thread
     int const leased = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (leased < 0)
         return;
-    // EAGAIN: a writer holds the file open; leased once it closes it.
-    if (!Lease(leased, thread) && errno != EAGAIN) {
+    // EAGAIN: a writer holds the file open; leased once it is gone.
+    bool const granted = Lease(leased, thread);
+    if (!granted && errno != EAGAIN) {
         ::close(leased);
         return;
     }
     sound->leaseDescriptor = leased;
     mLeased[leased] = sound;
-    if (LeaseStands(leased))
+    if (!granted)
+        mWaiting.insert(sound);
+    else if (LeaseStands(leased))
         GuardIfHeaderHolds(sound);
 }
 
 void QVProviderLeases::Retake(QVProviderSound* sound, pid_t thread)
 {
-    if (sound == nullptr || sound->leaseDescriptor < 0 || thread <= 0 || IsGuarded(*sound))
+    if (sound == nullptr || sound->leaseDescriptor < 0 || thread <= 0)
         return;
-    if (!Lease(sound->leaseDescriptor, thread))
+    if (IsGuarded(*sound)) {
+        mWaiting.erase(sound);
         return;
+    }
+    if (!Lease(sound->leaseDescriptor, thread)) {
+        if (errno == EAGAIN)
+            mWaiting.insert(sound);
+        else
+            mWaiting.erase(sound);
+        return;
+    }
+    mWaiting.erase(sound);
     if (LeaseStands(sound->leaseDescriptor))
         GuardIfHeaderHolds(sound);
     // A lease that guards nothing would only hold writers up.
@@ -139,10 +152,18 @@ void QVProviderLeases::Retake(QVProviderSound* sound, pid_t thread)
         GiveBack(sound->leaseDescriptor);
 }
 
+void QVProviderLeases::RetakeWaiting(pid_t thread)
+{
+    mTrying.assign(mWaiting.begin(), mWaiting.end());
+    for (QVProviderSound* const sound : mTrying)
+        Retake(sound, thread);
+}
+
 void QVProviderLeases::Drop(QVProviderSound* sound)
 {
     if (sound == nullptr || sound->leaseDescriptor < 0)
         return;
+    mWaiting.erase(sound);
     int const leased = sound->leaseDescriptor;
     Unguard(sound);
     // Given back before the close: the sound's own descriptor may still
@@ -166,6 +187,7 @@ void QVProviderLeases::Break(int descriptor)
         for (auto const& leased : mLeased) {
             Unguard(leased.second);
             GiveBack(leased.first);
+            mWaiting.insert(leased.second);
         }
         return;
     }
@@ -175,6 +197,7 @@ void QVProviderLeases::Break(int descriptor)
     // Even first: the writer's open returns only once the lease is given back.
     Unguard(leased->second);
     GiveBack(descriptor);
+    mWaiting.insert(leased->second);
 }
 
 void QVProviderLeases::Renew(long long answeredAt)

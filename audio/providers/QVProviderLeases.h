@@ -18,9 +18,10 @@
 // Who writes the guard word, and while what: this class only, with the file
 // watch's lock held (QVProviderFileWatch), each change adding 1:
 // - odd: on the thread publishing the sound (Take), or the one taking the
-//   watch's reports once a writer closed the file (Retake), after the lease
-//   was granted and the file found to hold the header the sound was read
-//   with (the file cannot change from the grant on);
+//   watch's reports once a writer closed the file, or the watch's thread
+//   trying again while the sound waits (Retake, RetakeWaiting), after the
+//   lease was granted and the file found to hold the header the sound was
+//   read with (the file cannot change from the grant on);
 // - even: on the watch's thread when a break is signalled, before the lease
 //   is released (Break), and before a lease is given back (Drop, Stop).
 // A 32-bit word takes a value again only after 2^32 changes: a block never
@@ -50,6 +51,8 @@
 #include <ctime>
 #include <sys/types.h>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class QVProviderLeases
 {
@@ -111,8 +114,17 @@ public:
     // Nothing when leases cannot serve (see above).
     void Take(QVProviderSound* sound, int descriptor, pid_t thread);
     // A writer closed the sound's file: leased again, its breaks signalled
-    // to `thread`, when the system grants it and the header holds.
+    // to `thread`, when the system grants it and the header holds. Refused
+    // because a writer still holds the file, the sound waits (Waiting).
     void Retake(QVProviderSound* sound, pid_t thread);
+    // Sounds that wait for their lease: broken by a writer, or refused while
+    // one held the file. The system reports a writer's close before it
+    // counts the writer gone (a lease asked for at once is refused), and a
+    // cut through the path writes without an open, so no close is reported:
+    // the one taking the watch's reports tries these again, until granted,
+    // refused for another reason, or given back.
+    bool Waiting() const { return !mWaiting.empty(); }
+    void RetakeWaiting(pid_t thread);
     // The sound is no longer published: its lease given back, its descriptor
     // closed.
     void Drop(QVProviderSound* sound);
@@ -159,4 +171,7 @@ private:
     inline static thread_local long long tBlockTrust = 0;
     // Lease descriptor -> its sound.
     std::unordered_map<int, QVProviderSound*> mLeased;
+    // The sounds waiting for their lease (Waiting), and a copy to walk them.
+    std::unordered_set<QVProviderSound*> mWaiting;
+    std::vector<QVProviderSound*> mTrying;
 };

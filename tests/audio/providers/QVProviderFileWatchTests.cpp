@@ -216,7 +216,7 @@ TEST_F(ProviderFileWatchTest, ALeasedSoundIsUnguardedByEveryWriterAtOnceAndGuard
         // a float sound at `other`); false when the writer failed or was let
         // through by the system.
         std::function<bool(std::string const& path, std::string const& same, std::string const& other)> write;
-        // Guarded again once the reports of the writer's close are taken.
+        // Guarded again once the reports after the writer are taken.
         bool guardedAgain;
     };
     auto const asNobody = [](std::string const& path) {
@@ -245,6 +245,12 @@ TEST_F(ProviderFileWatchTest, ALeasedSoundIsUnguardedByEveryWriterAtOnceAndGuard
              return asNobody(path) && ::chmod(same.c_str(), 0644) == 0 &&
                     RunBeforeTheSystemLetsItThrough("setpriv --reuid=nobody --regid=nogroup --clear-groups dd if=" +
                                                     Quoted(same) + " of=" + Quoted(path) + " conv=notrunc status=none");
+         },
+         true},
+        {"its path cut to its own length, another process (no close is reported)",
+         [](std::string const& path, std::string const&, std::string const&) {
+             return RunBeforeTheSystemLetsItThrough("perl -e 'truncate($ARGV[0], -s $ARGV[0]) or exit 1' " +
+                                                    Quoted(path));
          },
          true},
         {"cp of a float sound over it, another process",
@@ -304,5 +310,55 @@ TEST_F(ProviderFileWatchTest, AFileOpenForWritingIsNotLeasedUntilItsWriterCloses
         QVProviderFileWatch::Shared().Stop();
         // No lease stands without the thread that answers its breaks.
         EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 0u);
+    }
+}
+
+TEST_F(ProviderFileWatchTest, TheWatchsThreadLeasesTheFileAgainOnceTheLastWriterIsGone)
+{
+    ASSERT_GE(LeaseBreakSeconds(), 10) << "the system lets writers through too soon for leases";
+    struct Case {
+        char const* label;
+        int rounds;
+        // One writer's turn on the file at `path`; false when it failed or
+        // was let through by the system.
+        std::function<bool(std::string const& path)> write;
+    };
+    Case const cases[] = {
+        // The system reports a close before it counts the writer gone: a
+        // watch that asks for the lease at once can be refused.
+        {"opened for writing and closed at once, this process", 200,
+         [](std::string const& path) {
+             auto const start = std::chrono::steady_clock::now();
+             int const writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+             return writer >= 0 && ::close(writer) == 0 &&
+                    std::chrono::steady_clock::now() - start < std::chrono::seconds(LeaseBreakSeconds());
+         }},
+        // A cut through the path writes without an open: no close is reported.
+        {"its path cut to its own length, another process", 3,
+         [](std::string const& path) {
+             return RunBeforeTheSystemLetsItThrough("perl -e 'truncate($ARGV[0], -s $ARGV[0]) or exit 1' " +
+                                                    Quoted(path));
+         }},
+    };
+    mServices.readOffMainThread = true;
+    int index = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reset();
+        std::string const name = "again" + std::to_string(index++) + ".wav";
+        QVProvider* const provider = Load(name, SF_FORMAT_PCM_16);
+        ASSERT_EQ(provider->GetMode(), kQVProviderModeMapped);
+        ASSERT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 1u);
+        for (int round = 0; round < c.rounds; ++round) {
+            ASSERT_TRUE(c.write(mFolder.File(name))) << "round " << round;
+            // Nothing on this thread takes reports: the watch's thread alone
+            // leases the file again (bounded, so that one that never does fails).
+            auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (QVProviderFileWatch::Shared().GuardedCount() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 1u) << "round " << round;
+        }
+        EXPECT_FALSE(provider->IsFileRewritten());
+        QVProviderFileWatch::Shared().Stop();
     }
 }
