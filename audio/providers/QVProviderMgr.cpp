@@ -211,8 +211,9 @@ QVProvider* QVProviderMgr::NewUnlistedProvider(AKFilePath const& path) const
 
 QVProvider* QVProviderMgr::ListProviderRead(QVProvider* unlisted)
 {
-    // Listed meanwhile (a script, OSC): the one listed stands.
-    if (QVProvider* const known = GetProviderByPath(unlisted->GetPath(), false)) {
+    // Listed meanwhile (a script, OSC): the one listed stands. Its path was
+    // resolved when it was made: looked up as it is.
+    if (QVProvider* const known = mPathIndex.Find(unlisted->GetPath())) {
         delete unlisted;
         DescribeNow(known);
         return known;
