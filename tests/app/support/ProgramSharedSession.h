@@ -13,7 +13,8 @@
 // not edited, and the preferences file holds what it held once the program
 // had started. A row that failed or left it otherwise ends the program and
 // its servers, and the next row starts them again on a new home folder:
-// one row's fault never fails the rows after it. A failing row is named
+// one row's fault never fails the rows after it. A program found ended
+// fails the row it is found in, with its status and its sanitizer's report. A failing row is named
 // (SCOPED_TRACE), and its screen and its part of the program's log are kept
 // where the snapshots go, named after the row. After the last row the
 // program quits with Ctrl+Q and the check that nothing is left (the leak
@@ -181,8 +182,9 @@ private:
         using namespace std::chrono_literals;
         // No row ends the program: one that ended during a row crashed or
         // was stopped by a sanitizer, and the row fails.
-        if (!mProgram.IsRunning()) {
-            ADD_FAILURE() << "the program ended during the row: " << mProgram.SanitizerReport()
+        int status = -1;
+        if (!mProgram.IsRunning() || mProgram.WaitForExit(0ms, &status)) {
+            ADD_FAILURE() << "the program ended during the row, status " << status << ": " << mProgram.SanitizerReport()
                           << ProgramHarness::Tail(mOutput);
             return *why = "ended the program", false;
         }
