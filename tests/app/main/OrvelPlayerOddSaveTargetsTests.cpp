@@ -11,8 +11,10 @@
 // saves ("it is a named pipe (FIFO), not a regular file"), never a bare
 // "Invalid argument". The chooser's own doors (a folder typed goes into it,
 // a path in a missing folder is no name to save as) are the chooser's tests.
+// The rows of a door share one started program (ProgramSharedSession): each
+// row's document stands in a folder of the row's own, and is closed again.
 
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramSharedSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/UnwritableFolder.h"
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,45 +79,66 @@ Row const kRows[] = {
     {Door::BounceTyped, Entry::UnwritableFolder, "BounceTyped_UnwritableFolder"},
 };
 
-void PrintTo(Row const& row, std::ostream* stream) { *stream << row.name; }
+struct DoorName {
+    Door door;
+    char const* name;
+};
+
+DoorName const kDoors[] = {{Door::Save, "Save"},
+                           {Door::SaveAsTyped, "SaveAsTyped"},
+                           {Door::Script, "Script"},
+                           {Door::BounceTyped, "BounceTyped"}};
+
+void PrintTo(DoorName const& door, std::ostream* stream) { *stream << door.name; }
 
 constexpr char kKept[] = "kept as it was\n";
 constexpr char kScript[] = "Save Elsewhere";
 
-class OrvelPlayerOddSaveTargets : public ProgramSequenceSession, public ::testing::WithParamInterface<Row>
+class OrvelPlayerOddSaveTargets : public ProgramSharedSession, public ::testing::WithParamInterface<DoorName>
 {
 protected:
     void TearDown() override
     {
         mImmutable.Clear();
         mUnwritable.Release();
-        ProgramSequenceSession::TearDown();
+        ProgramSharedSession::TearDown();
     }
 
-    Door GetDoor() const { return GetParam().door; }
-    Entry GetEntry() const { return GetParam().entry; }
+    // The door's rows, in the table's order.
+    std::vector<Row> DoorRows() const
+    {
+        std::vector<Row> rows;
+        for (Row const& row : kRows)
+            if (row.door == GetParam().door)
+                rows.push_back(row);
+        return rows;
+    }
 
+    Door GetDoor() const { return mRow->door; }
+    Entry GetEntry() const { return mRow->entry; }
+
+    // The row's own folder.
+    fs::path RowFolder() const { return mFolder / mRow->name; }
     // The folder the document lives in, and where the other doors save.
-    fs::path Stage() const { return mFolder / "Stage"; }
+    fs::path Stage() const { return RowFolder() / "Stage"; }
+    fs::path StageMoved() const { return RowFolder() / "Stage moved"; }
     // The path saved to: the document's own file for Ctrl+S.
     fs::path Target() const
     {
         if (GetDoor() == Door::Save)
-            return mDocument;
+            return mRowDocument;
         // A bounce writes the format the Bounce panel shows first.
         return Stage() / (GetDoor() == Door::BounceTyped ? "Take.aiff" : "Elsewhere.qvd");
     }
 
-    // The fixture document in the stage folder, and the script the Scripts
-    // menu lists, which saves the active document as the target and logs
-    // what it returned.
+    // The fixture document in the row's stage folder, and the script the
+    // Scripts menu lists, which saves the active document as the row's
+    // target and logs what it returned.
     void Prepare()
     {
-        SaveFixtureDocument();
         fs::create_directories(Stage());
-        fs::path const staged = Stage() / mDocument.filename();
-        fs::rename(mDocument, staged);
-        mDocument = staged;
+        mRowDocument = Stage() / mDocument.filename();
+        fs::copy_file(mDocument, mRowDocument);
         fs::path const scripts = mHome / ".local/share/Orvel-Player/ScriptsInMenu";
         fs::create_directories(scripts);
         std::ofstream(scripts / (std::string(kScript) + ".js"))
@@ -149,10 +173,10 @@ protected:
                 return *reason = std::string("no immutable attribute: ") + std::strerror(refused), false;
             return true;
         case Entry::FolderGone:
-            fs::rename(Stage(), mFolder / "Stage moved", error);
+            fs::rename(Stage(), StageMoved(), error);
             return !error || (*reason = error.message(), false);
         case Entry::UnwritableFolder:
-            mBefore = ProgramHarness::ReadText(mDocument);
+            mBefore = ProgramHarness::ReadText(mRowDocument);
             return mUnwritable.Lock(Stage().string(), reason);
         }
         return false;
@@ -198,18 +222,18 @@ protected:
             kept = fs::is_regular_file(status) && ProgramHarness::ReadText(target) == mBefore;
             break;
         case Entry::FolderGone:
-            kept = !fs::exists(Stage()) && fs::exists(mFolder / "Stage moved" / mDocument.filename());
+            kept = !fs::exists(Stage()) && fs::exists(StageMoved() / mRowDocument.filename());
             break;
         case Entry::UnwritableFolder:
             // The document alone, as it was.
-            kept = ProgramHarness::ReadText(mDocument) == mBefore &&
+            kept = ProgramHarness::ReadText(mRowDocument) == mBefore &&
                    std::distance(fs::directory_iterator(Stage()), fs::directory_iterator()) == 1;
             break;
         }
         if (kept)
             return ::testing::AssertionSuccess();
         std::string listing;
-        for (fs::path const& folder : {Stage(), mFolder / "Stage moved"}) {
+        for (fs::path const& folder : {Stage(), StageMoved()}) {
             std::error_code error;
             for (auto const& entry : fs::directory_iterator(folder, error))
                 listing += " " + entry.path().filename().string();
@@ -290,32 +314,30 @@ protected:
         }
     }
 
-    // Ctrl+Q with the document still edited: the question, answered "Don't
-    // Save", and the program ends cleanly.
-    void QuitWithoutSaving()
+    // A row: its document opened in the shared program, the entry made at
+    // the target, the save through the door, what it said and left; its
+    // document closed. The entry is undone after each row.
+    void CheckRow(Row const& row)
     {
-        TypeKeys("ctrl+q");
-        ASSERT_TRUE(WaitNudging([&] { return SaveQuestionShows(); }, 30s))
-            << "no question about the edit:\n"
-            << ComponentsText() << ProgramHarness::Tail(mOutput);
-        ASSERT_TRUE(ClickShown("TextButton", "Don't Save")) << ComponentsText();
-        int status = -1;
-        ASSERT_TRUE(WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 30s))
-            << "still running after Don't Save: " << ProgramHarness::Tail(mOutput);
-        CheckNothingIsLeftAfterExit(status);
+        mRow = &row;
+        RunRow();
+        mImmutable.Clear();
+        mUnwritable.Release();
     }
 
+    void RunRow();
+
+    Row const* mRow = nullptr;
+    fs::path mRowDocument;
     std::string mBefore;
     ImmutableFile mImmutable;
     UnwritableFolder mUnwritable;
 };
 
-TEST_P(OrvelPlayerOddSaveTargets, TheSaveFailsSayingWhatIsThereAndLeavesItAndTheDocumentAsTheyWere)
+void OrvelPlayerOddSaveTargets::RunRow()
 {
     Prepare();
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRowDocument(mRowDocument, kTitle));
     // A new player is an edit, which a failed save of the document keeps.
     // A bounce writes no document: its Bounce panel shows instead (the way
     // there saves the document).
@@ -373,7 +395,7 @@ TEST_P(OrvelPlayerOddSaveTargets, TheSaveFailsSayingWhatIsThereAndLeavesItAndThe
         EXPECT_EQ(log.find("Invalid argument"), std::string::npos) << log;
     } else {
         bool const told = Shows(failure);
-        SaveSnapshot(std::string(GetParam().name) + ".png");
+        SaveSnapshot(std::string(mRow->name) + ".png");
         ASSERT_TRUE(told) << ComponentsText() << ProgramHarness::Tail(mOutput);
         EXPECT_TRUE(Shows(failure + Reason())) << ComponentsText();
         EXPECT_EQ(ComponentsText().find("Invalid argument"), std::string::npos) << ComponentsText();
@@ -384,14 +406,17 @@ TEST_P(OrvelPlayerOddSaveTargets, TheSaveFailsSayingWhatIsThereAndLeavesItAndThe
     EXPECT_TRUE(LeftAsItWas());
     // Still open under its own name, still edited.
     EXPECT_TRUE(ShowsEditedMark(!bounce)) << "the document lost its edit or its name:\n" << ComponentsText();
-    if (bounce) {
-        ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
-    } else {
-        ASSERT_NO_FATAL_FAILURE(QuitWithoutSaving());
-    }
+    // The edit kept: closing asks about it.
+    ASSERT_NO_FATAL_FAILURE(CloseRowDocument(!bounce));
 }
 
-INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerOddSaveTargets, ::testing::ValuesIn(kRows),
-                         [](::testing::TestParamInfo<Row> const& info) { return std::string(info.param.name); });
+TEST_P(OrvelPlayerOddSaveTargets, TheSaveFailsSayingWhatIsThereAndLeavesItAndTheDocumentAsTheyWere)
+{
+    RunRows(
+        DoorRows(), [](Row const& row) { return std::string(row.name); }, [&](Row const& row) { CheckRow(row); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerOddSaveTargets, ::testing::ValuesIn(kDoors),
+                         [](::testing::TestParamInfo<DoorName> const& info) { return std::string(info.param.name); });
 
 }  // namespace

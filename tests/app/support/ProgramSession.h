@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iostream>
@@ -317,6 +318,18 @@ protected:
         // out, a period it missed.
         if (HasFailure() && mJackPid > 0)
             std::cout << "jackd said:\n" << ProgramHarness::Tail((mFolder / "jackd.log").string()) << std::endl;
+        EndProgramAndServers();
+        // ...and the program's whole log beside it: the temporary folder
+        // that holds it goes with the test.
+        if (HasFailure())
+            KeepProgramLog(0);
+    }
+
+    // Ends the program, then what the test started beside it (the window
+    // manager, the JACK and X servers). A test that goes on after it starts
+    // them again with Launch.
+    void EndProgramAndServers()
+    {
         // Ended first, before its JACK server. A program that plays on one
         // is interrupted, as a terminal's Ctrl+C does: it quits through its
         // shut-down, where its client leaves the server's graph, and the
@@ -363,22 +376,29 @@ protected:
             PhaseTimes::Scope const timed("teardown-xvfb");
             mXServer.Stop();
         }
-        // ...and the program's whole log beside it: the temporary folder
-        // that holds it goes with the test.
-        if (HasFailure() && SnapshotsWanted()) {
-            std::error_code ignored;
-            std::filesystem::copy_file(
-                mOutput, std::filesystem::path(std::getenv("ORVEL_TEST_SNAPSHOTS")) / FailureFileName("-program.txt"),
-                std::filesystem::copy_options::overwrite_existing, ignored);
-        }
+        mJackPid = 0;
     }
 
-    // A file name of the running test's own, ending so (the "/" of a
-    // parameterised test's names made "-": it would name a folder).
-    static std::string FailureFileName(std::string const& end)
+    // The program's log from that offset on, where the snapshots go, named
+    // after the failure (FailureFileName).
+    void KeepProgramLog(std::size_t from) const
+    {
+        if (!SnapshotsWanted())
+            return;
+        std::string const log = ProgramHarness::ReadText(mOutput);
+        std::ofstream(std::filesystem::path(std::getenv("ORVEL_TEST_SNAPSHOTS")) / FailureFileName("-program.txt"))
+            << (from < log.size() ? log.substr(from) : log);
+    }
+
+    // A file name of the running test's own (and of its row, in a test
+    // that runs rows: mRowName), ending so (the "/" of a parameterised
+    // test's names made "-": it would name a folder).
+    std::string FailureFileName(std::string const& end) const
     {
         ::testing::TestInfo const* const test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "test";
+        if (!mRowName.empty())
+            name += "." + mRowName;
         std::replace(name.begin(), name.end(), '/', '-');
         return name + end;
     }
@@ -914,6 +934,28 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Ctrl+O typed into the window (the document window unless told), the
+    // document's path typed into the chooser's name field, and Return; then
+    // the document's window is waited for.
+    void OpenByPath(std::filesystem::path const& path, std::string const& title, Window from = 0)
+    {
+        using namespace std::chrono_literals;
+        TypeKeysInto(from != 0 ? from : mWindow, "ctrl+o");
+        // The keys go to the chooser once it holds the focus, and its name
+        // field lies where it is drawn once the chooser is placed.
+        ASSERT_TRUE(WaitForChooserPlacedWithTheKeys("Open Document(s)")) << "no open chooser";
+        ComponentLine field;
+        ASSERT_TRUE(FindChooserNameField(&field)) << "no open chooser:\n" << ComponentsText();
+        TypeOverTheChooserName(field, path.string());
+        // Return in the field takes the name typed, whenever the program
+        // reads the keys.
+        XDoTool("key --clearmodifiers Return");
+        ASSERT_TRUE(WaitNudging([&] { return mDisplay->FindWindows("Open Document(s)").empty(); }, 30s))
+            << "the chooser stays:\n"
+            << ComponentsText();
+        ASSERT_TRUE(WaitForWindowShown(title, true)) << ProgramHarness::Tail(mOutput);
+    }
+
     // The file chooser's name field ("file:"), shown; waited for.
     bool FindChooserNameField(ComponentLine* field)
     {
@@ -1395,6 +1437,9 @@ protected:
     // every program and listener it started).
     UdpPortLeases mUdpPorts;
     ProgramHarness::Preferences mPreferences;
+    // The row running, in a test that runs the rows of a table one after
+    // the other (ProgramSharedSession); empty otherwise.
+    std::string mRowName;
     // Whether Launch waits for the document view to fill its window (a
     // test of a document that fails to open has none).
     bool mWaitForView = true;

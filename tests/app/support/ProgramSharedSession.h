@@ -1,0 +1,215 @@
+#pragma once
+
+// The rows of a table run one after the other in one test, against one
+// started program on one X server: a start and a quit of the program under
+// the sanitizers cost more than most rows. The program stays on a lobby
+// document (the fixture document saved as "Lobby"); each row opens a
+// document of its own from the lobby's window (OpenRowDocument) and closes
+// it again (CloseRowDocument), and so leaves the program as it found it.
+//
+// Who may change the shared program between rows: the row alone, while it
+// runs. After each row RunRows checks that the row left it fresh: the
+// program runs, no alert and no window but the lobby's shows, the lobby is
+// not edited, and the preferences file holds what it held once the program
+// had started. A row that failed or left it otherwise ends the program and
+// its servers, and the next row starts them again on a new home folder:
+// one row's fault never fails the rows after it. A program found ended
+// fails the row it is found in, with its status and its sanitizer's report. A failing row is named
+// (SCOPED_TRACE), and its screen and its part of the program's log are kept
+// where the snapshots go, named after the row. After the last row the
+// program quits with Ctrl+Q and the check that nothing is left (the leak
+// check of the whole run).
+//
+// What cannot share a program stays in tests of its own: a program's
+// start, its quit, its settings files at start or at exit, a crash.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+class ProgramSharedSession : public ProgramSequenceSession
+{
+protected:
+    static constexpr char const* kLobbyTitle = "Lobby";
+
+    // Runs body(row) for each row, named name(row), against the shared
+    // program (started before the first row, and again after a row that
+    // broke it).
+    template <class Row, class Name, class Body>
+    void RunRows(std::vector<Row> const& rows, Name&& name, Body&& body)
+    {
+        for (Row const& row : rows) {
+            mRowName = name(row);
+            SCOPED_TRACE("row " + mRowName);
+            int const failedBefore = FailedParts();
+            std::size_t logFrom = ProgramHarness::ReadText(mOutput).size();
+            if (!mStarted) {
+                logFrom = 0;
+                StartShared();
+            }
+            if (mStarted)
+                body(row);
+            std::string why;
+            bool const fresh = mStarted && LeftFresh(&why);
+            bool const failed = FailedParts() > failedBefore;
+            if (failed) {
+                SaveSnapshot(FailureFileName("-at-failure.png"));
+                KeepProgramLog(logFrom);
+                why = "failed";
+            }
+            if (mStarted && (failed || !fresh)) {
+                // Said on the test's output: a row that leaves the program
+                // so without failing is a row to mend.
+                std::cout << "The row " << mRowName << " " << why << ": the program starts again for the next row."
+                          << std::endl;
+                EndProgramAndServers();
+                mStarted = false;
+            }
+        }
+        mRowName.clear();
+        if (mStarted) {
+            ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+            mStarted = false;
+        }
+    }
+
+    // Opens the row's document (Ctrl+O in the lobby's window, its path typed
+    // into the chooser) and waits for its view to fill its window titled
+    // `title`, which the keys then go to (mWindow).
+    void OpenRowDocument(std::filesystem::path const& document, std::string const& title)
+    {
+        using namespace std::chrono_literals;
+        ASSERT_NO_FATAL_FAILURE(OpenByPath(document, title, mLobby));
+        ASSERT_TRUE(FindWindow(title, &mWindow)) << "no window " << title;
+        mTitle = title;
+        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return ViewFillsItsWindow(); }, 30s))
+            << "the document view does not fill its window:\n"
+            << PanelsTextOf(mWindow);
+    }
+
+    // Ctrl+W closes the row's document: with `edited`, after the question
+    // about its changes, answered "Don't Save"; without, at once. The keys
+    // go to the lobby's window again.
+    void CloseRowDocument(bool edited)
+    {
+        using namespace std::chrono_literals;
+        TypeKeys("ctrl+w");
+        if (edited) {
+            ASSERT_TRUE(WaitNudging([&] { return SaveQuestionShows(); }, 30s))
+                << "no question about the edit:\n"
+                << ComponentsText() << ProgramHarness::Tail(mOutput);
+            ASSERT_TRUE(ClickShown("TextButton", "Don't Save")) << ComponentsText();
+        }
+        ASSERT_TRUE(WaitNudging([&] { return !ShowsEditedMark(true) && !ShowsEditedMark(false); }, 30s))
+            << "the document stays open:\n"
+            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        // The dump drops the answered question a moment after its window.
+        ASSERT_TRUE(WaitNudging([&] { return !SaveQuestionShows(); }, 30s)) << "the question stays:\n"
+                                                                            << ComponentsText();
+        mWindow = mLobby;
+        mTitle = kLobbyTitle;
+    }
+
+    // The titles of the viewable top-level windows (inside a window
+    // manager's frames, the program's windows there), untitled ones left
+    // out (the menus, the tooltips), and so is the notice that the program
+    // has no sound output: it tells of the device, which no row changes,
+    // and comes when the device fails, before or after the lobby shows.
+    std::vector<std::string> TitledWindows() const
+    {
+        std::vector<std::string> titles;
+        Display* const display = mDisplay != nullptr ? mDisplay->Get() : nullptr;
+        if (display == nullptr)
+            return titles;
+        for (Window const window : mDisplay->Children(DefaultRootWindow(display))) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            std::string const title = mDisplay->TitleOf(window);
+            if (!title.empty() && title[0] != '\0' && title != "No Sound Output")
+                titles.push_back(title);
+        }
+        return titles;
+    }
+
+private:
+    // Failed parts of the running test's result: a row failed when it added one.
+    static int FailedParts()
+    {
+        ::testing::TestInfo const* const test = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (test == nullptr)
+            return 0;
+        ::testing::TestResult const* const result = test->result();
+        int failed = 0;
+        for (int i = 0; i < result->total_part_count(); ++i)
+            if (result->GetTestPartResult(i).failed())
+                ++failed;
+        return failed;
+    }
+
+    // The program started on the lobby document, on a new home folder.
+    void StartShared()
+    {
+        if (mDocument.empty())
+            SaveFixtureDocument();
+        std::filesystem::path const lobby = mFolder / (std::string(kLobbyTitle) + ".qvd");
+        if (!std::filesystem::exists(lobby))
+            SaveDocument(mMix->document, kLobbyTitle);
+        std::error_code ignored;
+        std::filesystem::remove_all(mHome, ignored);
+        std::filesystem::create_directories(mHome);
+        ASSERT_NO_FATAL_FAILURE(Launch(lobby, kLobbyTitle));
+        if (IsSkipped())
+            return;
+        mLobby = mWindow;
+        mPreferencesAtStart = ProgramHarness::ReadText(ProgramHarness::PreferencesPath(mHome));
+        mStarted = true;
+    }
+
+    // Whether the row left the program as it found it; why not in *why.
+    bool LeftFresh(std::string* why)
+    {
+        using namespace std::chrono_literals;
+        // No row ends the program: one that ended during a row crashed or
+        // was stopped by a sanitizer, and the row fails.
+        int status = -1;
+        if (!mProgram.IsRunning() || mProgram.WaitForExit(0ms, &status)) {
+            ADD_FAILURE() << "the program ended during the row, status " << status << ": " << mProgram.SanitizerReport()
+                          << ProgramHarness::Tail(mOutput);
+            return *why = "ended the program", false;
+        }
+        // A window the row closed may still go: waited for.
+        std::vector<std::string> titles;
+        bool const onlyLobby = WaitNudging(
+            [&] {
+                titles = TitledWindows();
+                return titles == std::vector<std::string>{kLobbyTitle} && Alerts().empty();
+            },
+            10s);
+        if (!onlyLobby) {
+            *why = "left windows open:";
+            for (std::string const& title : titles)
+                *why += " \"" + title + "\"";
+            if (!Alerts().empty())
+                *why += " and an alert";
+            return false;
+        }
+        if (ProgramHarness::ReadText(ProgramHarness::PreferencesPath(mHome)) != mPreferencesAtStart)
+            return *why = "changed the preferences", false;
+        return true;
+    }
+
+    bool mStarted = false;
+    Window mLobby = 0;
+    std::string mPreferencesAtStart;
+};
