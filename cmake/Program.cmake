@@ -19,6 +19,13 @@ orvel_apply_warnings(Orvel-Player)
 # (gcc's default here) must keep them.
 target_link_options(Orvel-Player PRIVATE LINKER:--no-as-needed)
 set_target_properties(Orvel-Player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVEL_BUNDLE_DIR})
+if(ORVEL_SANITIZE)
+  # The sanitized program is linked at a fixed address, as the test programs
+  # are: the end-to-end tests start it hundreds of times, and as a
+  # position-independent executable each start relocated its pointers (over
+  # a hundred thousand, most to the sanitizers' records of its globals).
+  target_link_options(Orvel-Player PRIVATE -no-pie)
+endif()
 
 # The user's guide: the hand-written template of docs/guide with the
 # reference tables written in by orvel_guide from the program's own tables

@@ -27,9 +27,17 @@ endif()
 # loaded, in the chooser of a function built once per instruction set (lld
 # lays out those relocations among the others, so the chooser can run before
 # what it reads is relocated).
+#
+# A sanitized library's pointers to itself are packed (a bitmap of their
+# places rather than a record each): it holds several hundred thousand of
+# them, most pointing into the sanitizers' records of its globals, and the
+# loader read and applied each record at every start of every program.
 function(orvel_shared_library_linker target)
   if(ORVEL_LLD)
     target_link_options(${target} PRIVATE -fuse-ld=bfd)
+  endif()
+  if(ORVEL_SANITIZE)
+    target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
   endif()
 endfunction()
 

@@ -174,6 +174,13 @@ inline std::map<std::string, std::string> Environment(std::filesystem::path cons
     // each start compiled them all again.
     if (environment.count("MESA_SHADER_CACHE_DIR") == 0)
         environment["MESA_SHADER_CACHE_DIR"] = BuiltFile("mesa-shader-cache");
+    // The software GL driver draws on the thread that asks, as it draws
+    // the same pixels with helpers: a helper thread of its own for each
+    // processor, started with each display connection of the program (its
+    // windows' and its glyph fonts'), cost every start more than the little
+    // drawing a test asks of them, and a test runs beside others anyway.
+    if (environment.count("LP_NUM_THREADS") == 0)
+        environment["LP_NUM_THREADS"] = "0";
     if (!display.empty())
         environment["DISPLAY"] = display;
     return environment;
