@@ -242,9 +242,12 @@ endfunction()
 # files compile in about a third of the time. A file with options of its own
 # (another precompiled header or none, other floating-point options) and a
 # file whose helpers clash with another file's of its folder
-# (ORVEL_UNITY_LIBRARY_APART_FILES) are compiled apart.
+# (ORVEL_UNITY_LIBRARY_APART_FILES) are compiled apart. Each batch also
+# optimises the inline functions and templates its files share once: two
+# batches of eight took a quarter to a third more processor time than one of
+# sixteen, which the cold builds of the test command pay on two processors.
 option(ORVEL_UNITY_LIBRARIES "Compile a library's files together, in batches" ON)
-set(ORVEL_UNITY_LIBRARIES_BATCH 8 CACHE STRING "Most library files compiled together in one batch")
+set(ORVEL_UNITY_LIBRARIES_BATCH 16 CACHE STRING "Most library files compiled together in one batch")
 set(ORVEL_UNITY_LIBRARY_APART_FILES
   AGContext
   AGGraphicsLowImage

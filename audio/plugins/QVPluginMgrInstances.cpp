@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr unsigned int kNotFound = 0xFFFFFFFFu;
+constexpr unsigned int kNoInstance = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -50,7 +50,7 @@ unsigned int QVPluginMgr::FindLiveIndex(QVInstanceID id) const
                                [](QVPluginInstance const* a, QVInstanceID key) { return a->GetInstanceID() < key; });
     if (it != mInstances.end() && (*it)->GetInstanceID() == id)
         return static_cast<unsigned int>(it - mInstances.begin());
-    return kNotFound;
+    return kNoInstance;
 }
 
 void QVPluginMgr::ReleasePluginInstance(QVPluginInstance* instance)
@@ -59,7 +59,7 @@ void QVPluginMgr::ReleasePluginInstance(QVPluginInstance* instance)
         return;
     instance->ShowPluginWindow(false);
     unsigned int const index = FindLiveIndex(instance->GetInstanceID());
-    if (index == kNotFound) {
+    if (index == kNoInstance) {
         AKLog("# PLUGIN Warning: Plugin instance \"%s\" with ID [%u] cannot be found !\n", instance->GetName().c_str(),
               instance->GetInstanceID());
     } else {
@@ -78,7 +78,7 @@ QVPluginInstance* QVPluginMgr::GetPluginInstance(QVInstanceID id) const
     if (id == kQVNullInstanceID)
         return nullptr;
     unsigned int const index = FindLiveIndex(id);
-    return index != kNotFound ? mInstances[index] : nullptr;
+    return index != kNoInstance ? mInstances[index] : nullptr;
 }
 
 bool QVPluginMgr::RetrieveOwnerObject(QVInstanceID id, QVDocument** document, QVObjectPlayable** playable,

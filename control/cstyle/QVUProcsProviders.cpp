@@ -16,8 +16,8 @@
 
 namespace {
 
-AKKeyC15 const kKeyName("name");
-AKKeyC15 const kKeyPath("path");
+AKKeyC15 const kProviderKeyName("name");
+AKKeyC15 const kProviderKeyPath("path");
 AKKeyC15 const kKeyInfo("info");
 
 }  // namespace
@@ -137,9 +137,9 @@ int _QX_getProviderParamString(int provider, char const* key, char const** value
         status = QVUProcCheckKey(key, &word, true);
     if (status != 0)
         return status;
-    if (word == kKeyName) {
+    if (word == kProviderKeyName) {
         QVUProcPutText(value, found->GetShortName());
-    } else if (word == kKeyPath) {
+    } else if (word == kProviderKeyPath) {
         sValue = found->GetPath().String();
         QVUProcPutText(value, sValue);
     } else if (word == kKeyInfo) {

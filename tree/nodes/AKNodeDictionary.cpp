@@ -27,7 +27,7 @@
 
 namespace {
 
-char const kKeyID[] = "ID";
+char const kDictionaryKeyID[] = "ID";
 
 // A node dictionary, "Subs" and its children's dictionaries take two levels
 // per node level: the deepest subtree written stays well within what the
@@ -89,7 +89,7 @@ int AKNode::WriteNodeToDictionary(AKDictionary& dictionary, bool withID) const
     if (fObject->HasOption(kAKObjectOptionNoDictionary))
         return 0;
     if (withID || fObject->HasOption(kAKObjectOptionAlwaysDictID))
-        dictionary.SetValue(kKeyID, AKValueSetasAKNodeID(fID));
+        dictionary.SetValue(kDictionaryKeyID, AKValueSetasAKNodeID(fID));
     return AKClass::WriteObjectToDictionary(fObject, dictionary);
 }
 
@@ -148,7 +148,7 @@ AKNode* AKNode::NewNodeFromDictionary(AKNodeAllocator& allocator, AKContextObjec
     // an ID that is already taken.
     long long nodeID = defaultID;
     long long explicitID = 0;
-    if (dictionary.GetValue(kKeyID).GetasInteger(&explicitID, false) && explicitID != 0)
+    if (dictionary.GetValue(kDictionaryKeyID).GetasInteger(&explicitID, false) && explicitID != 0)
         nodeID = explicitID;
     // The largest ID is refused as well: no next ID could follow it.
     if (nodeID <= 0 || nodeID > kAKNodeIDMax) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-char const kKeyID[] = "ID";
+char const kStatesKeyID[] = "ID";
 char const kKeyNS[] = "NS";
 char const kKeyCH[] = "CH";
 
@@ -19,7 +19,7 @@ char const kKeyCH[] = "CH";
 void SetNStateToProperties(AKValueArray& records, AKNodeID nodeID, bool flag0, bool flag1, unsigned char chanum)
 {
     AKDictionary record;
-    record.SetValue(kKeyID, AKValueSetasAKNodeID(nodeID));
+    record.SetValue(kStatesKeyID, AKValueSetasAKNodeID(nodeID));
     record.SetValue(kKeyNS, AKValueSetasUInt((flag0 ? 1u : 0u) | (flag1 ? 2u : 0u)));
     if (chanum != 0)
         record.SetValue(kKeyCH, AKValueSetasUInt(chanum));
@@ -32,7 +32,7 @@ bool GetNStateFromProperties(AKValueArray const& records, AKNodeID nodeID, bool*
     for (AKValue const& value : records) {
         AKDictionary const* record = value.GetasAKDictionary();
         AKNodeID recordID = kAKNullNodeID;
-        if (record == nullptr || !AKValueGetasAKNodeID(record->GetValue(kKeyID), &recordID) || recordID != nodeID)
+        if (record == nullptr || !AKValueGetasAKNodeID(record->GetValue(kStatesKeyID), &recordID) || recordID != nodeID)
             continue;
         unsigned int bits = AKValueGetasUInt(record->GetValue(kKeyNS), false);
         if (flag0 != nullptr)

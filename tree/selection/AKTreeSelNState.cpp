@@ -16,7 +16,7 @@ namespace {
 // Room reserved before gathering the selected nodes of a tree.
 constexpr unsigned int kAKTreeSelGatherReserve = 20;
 
-bool HasNullEntry(AKNodeArray const& nodes)
+bool HasNullNodeEntry(AKNodeArray const& nodes)
 {
     for (AKNode const* node : nodes) {
         if (node == nullptr)
@@ -63,7 +63,7 @@ void AKTreeSel::InitWithNodeIDs(AKNodeIDArray const& nodeIDs)
 
 void AKTreeSel::InitWithNodes(AKNodeArray const& nodes)
 {
-    if (fTree == nullptr || nodes.IsEmpty() || HasNullEntry(nodes))
+    if (fTree == nullptr || nodes.IsEmpty() || HasNullNodeEntry(nodes))
         return;
     if (nodes.Count() == 1) {
         InitWithNode(nodes[0]);

@@ -33,7 +33,7 @@ using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::PanelLine;
 
 // Sounds enough that the read has several steps.
-constexpr int kSounds = 24;
+constexpr int kStepSounds = 24;
 
 enum class WorkDoor {
     Drop,                    // sound files dropped on the layer (XDND)
@@ -102,7 +102,7 @@ TEST_P(OrvelPlayerWorkProgressStart, TheBarIsEmptyAtTheWorksFirstStep)
 {
     StartRow const& row = GetParam();
     SaveFixtureDocument();
-    std::vector<fs::path> const sounds = WriteLooseSounds(kSounds);
+    std::vector<fs::path> const sounds = WriteLooseSounds(kStepSounds);
     MixDocument rehearsal(0);
     fs::path const other = SaveDocument(rehearsal.document, "Rehearsal");
     // Written in place through a second name, which a reader's lease holds.

@@ -25,7 +25,7 @@ using namespace SoundFixtures;
 
 namespace {
 
-constexpr unsigned long long kFrames = 3000;
+constexpr unsigned long long kReaderFrames = 3000;
 constexpr unsigned int kCount = 300;
 
 struct Layout {
@@ -233,7 +233,7 @@ TEST(QVProviderFrameReader, FramesAndSumsMatchTheCopies)
         SoundRecipe recipe;
         recipe.format = layout.format;
         recipe.channels = layout.channels;
-        recipe.frames = kFrames;
+        recipe.frames = kReaderFrames;
         recipe.signal = Signal::Sine;
         ASSERT_TRUE(WriteSoundFile(path, recipe));
         QVAudioResourcePrefs::sShared.providerUseMemoryMapping = layout.mapped;
@@ -246,7 +246,7 @@ TEST(QVProviderFrameReader, FramesAndSumsMatchTheCopies)
         unsigned int const channels = layout.channels;
 
         // Before the sound, at its start, inside, across its end, beyond it.
-        for (long long first : {-kCount - 10ll, -40ll, 0ll, 1001ll, static_cast<long long>(kFrames) - 77}) {
+        for (long long first : {-kCount - 10ll, -40ll, 0ll, 1001ll, static_cast<long long>(kReaderFrames) - 77}) {
             QXSampleBuffer<double> copy;
             CopyFrames(provider, first, &copy);
             std::vector<double> frames(kCount * channels, 7.0);
