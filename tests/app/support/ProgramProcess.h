@@ -41,7 +41,15 @@ public:
     bool Start(std::string const& program, std::vector<std::string> const& arguments,
                std::map<std::string, std::string> const& environment, std::string const& outputPath)
     {
-        mOutputPath = outputPath;
+        // The program runs in the core folder when there is one: a relative
+        // path names a file there.
+        mOutputPath = mCoreFolder.empty() || std::filesystem::path(outputPath).is_absolute()
+                          ? outputPath
+                          : (std::filesystem::path(mCoreFolder) / outputPath).string();
+        // Emptied before the program starts, so that no read of Output meanwhile
+        // takes an earlier run's text for this one's.
+        mOutputText.clear();
+        int const out = open(mOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::vector<std::string> argStrings = {program};
         argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
         std::vector<std::string> envStrings;
@@ -66,7 +74,6 @@ public:
                 limit.rlim_cur = limit.rlim_max;
                 setrlimit(RLIMIT_CORE, &limit);
             }
-            int const out = open(mOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out >= 0) {
                 dup2(out, STDOUT_FILENO);
                 dup2(out, STDERR_FILENO);
@@ -74,6 +81,8 @@ public:
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
+        if (out >= 0)
+            close(out);
         return mPid > 0;
     }
 
@@ -180,13 +189,20 @@ public:
     // A failure's account of a program still running past its bound.
     std::string DescribeStillRunning() const { return "\n--- its threads ---\n" + ThreadStacks(); }
 
-    // What the program wrote so far.
+    // What the program wrote so far. Waits poll it while the log grows:
+    // each call reads only what was written since the one before.
     std::string Output() const
     {
-        std::ifstream stream(mOutputPath);
-        std::stringstream text;
-        text << stream.rdbuf();
-        return text.str();
+        std::ifstream stream(mOutputPath, std::ios::binary);
+        // A file shorter than what was read was written anew: read again.
+        stream.seekg(0, std::ios::end);
+        if (stream.tellg() < static_cast<std::streamoff>(mOutputText.size()))
+            mOutputText.clear();
+        stream.seekg(static_cast<std::streamoff>(mOutputText.size()));
+        char buffer[16384];
+        while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0)
+            mOutputText.append(buffer, static_cast<std::size_t>(stream.gcount()));
+        return mOutputText;
     }
 
     // How many times the text shows in what the program wrote so far.
@@ -300,5 +316,8 @@ private:
     pid_t mPid = -1;
     int mExitStatus = -1;
     std::string mOutputPath;
+    // What Output has read of the output file, from its start (the file is
+    // emptied at each start).
+    mutable std::string mOutputText;
     std::string mCoreFolder;
 };

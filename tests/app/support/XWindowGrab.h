@@ -25,13 +25,51 @@
 #include <thread>
 #include <vector>
 
-// Pixels as 0xRRGGBB, row by row from the top.
+// An area of a window, in the window's pixels.
+struct XWindowArea {
+    int x = 0, y = 0, width = 0, height = 0;
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    bool Holds(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+    // The smallest area that holds both.
+    XWindowArea With(XWindowArea const& other) const
+    {
+        if (other.Empty())
+            return *this;
+        if (Empty())
+            return other;
+        int const left = std::min(x, other.x), top = std::min(y, other.y);
+        int const right = std::max(x + width, other.x + other.width);
+        int const bottom = std::max(y + height, other.y + other.height);
+        return {left, top, right - left, bottom - top};
+    }
+};
+
+// Pixels as 0xRRGGBB, row by row from the top. An image of a part of the
+// window only (a wait's look, see WaitForPixels) keeps the window's width
+// and height and its coordinates: `pixels` then holds `part` alone, and a
+// read outside it gives 0 and is noted in `readOutside`. Every image notes
+// the area its reads covered.
 struct XWindowPixels {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    bool partial = false;
+    XWindowArea part;
+    mutable XWindowArea read;
+    mutable bool readOutside = false;
 
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint32_t At(int x, int y) const
+    {
+        Note(x, y);
+        if (!partial)
+            return pixels[static_cast<size_t>(y) * width + x];
+        if (!part.Holds(x, y)) {
+            readOutside = true;
+            return 0;
+        }
+        return pixels[static_cast<size_t>(y - part.y) * part.width + (x - part.x)];
+    }
 
     // The distinct colours of a region (clipped to the image).
     std::set<uint32_t> Colours(int x, int y, int w, int h) const
@@ -58,6 +96,8 @@ struct XWindowPixels {
 
     bool WritePng(std::string const& path) const
     {
+        if (partial)
+            return false;
         FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr)
             return false;
@@ -85,6 +125,14 @@ struct XWindowPixels {
         png_write_end(png, nullptr);
         png_destroy_write_struct(&png, &info);
         return std::fclose(file) == 0;
+    }
+
+private:
+    void Note(int x, int y) const
+    {
+        if (read.Holds(x, y))
+            return;
+        read = read.With({x, y, 1, 1});
     }
 };
 
@@ -138,6 +186,31 @@ inline XWindowPixels XGrabWindowPixels(Display* display, Window window)
     if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0)
         return XWindowPixels();
     return XGrabWindowArea(display, window, 0, 0, attributes.width, attributes.height);
+}
+
+// The pixels of an area of a window as the screen shows them now, in an
+// image of the whole window (see XWindowPixels): only the area crosses from
+// the server. An empty image when the window cannot be read; an empty area
+// costs no grab.
+inline XWindowPixels XGrabWindowPart(Display* display, Window window, XWindowArea const& area)
+{
+    XWindowAttributes attributes;
+    if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0)
+        return XWindowPixels();
+    int const left = std::max(area.x, 0), top = std::max(area.y, 0);
+    int const right = std::min(area.x + area.width, attributes.width);
+    int const bottom = std::min(area.y + area.height, attributes.height);
+    XWindowPixels result;
+    if (right > left && bottom > top) {
+        result = XGrabWindowArea(display, window, left, top, right - left, bottom - top);
+        if (result.width == 0)
+            return XWindowPixels();
+        result.part = {left, top, right - left, bottom - top};
+    }
+    result.width = attributes.width;
+    result.height = attributes.height;
+    result.partial = true;
+    return result;
 }
 
 class XDisplayConnection
@@ -219,18 +292,37 @@ public:
     // the state its dumps, files or log report, and later still on a loaded
     // machine: a check of pixels waits for them as for any other state. A
     // check that never holds costs the limit, which only bounds a failure.
+    //
+    // Only the first grab and the ones `shows` passes are of the whole
+    // window: the polls between grab the area the check has read so far (a
+    // small part of a screen of 5 MB, at every poll). A look that passes, or
+    // whose check read outside it, is taken again whole, and only a whole
+    // grab that passes ends the wait: *shot is always whole.
     template <class Shows>
     bool WaitForPixels(Window window, Shows&& shows, XWindowPixels* shot,
                        std::chrono::milliseconds limit = std::chrono::seconds(30)) const
     {
         auto const deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
+        XWindowArea looked;
+        auto const passes = [&](XWindowPixels const& grab) {
+            bool const passed = grab.width > 0 && shows(grab);
+            looked = looked.With(grab.read);
+            return passed;
+        };
+        for (bool first = true;; first = false) {
+            // The last grab, at the limit, is whole: what the failure shows.
+            bool const last = !first && std::chrono::steady_clock::now() >= deadline;
+            if (!first && !last) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                XWindowPixels const look = XGrabWindowPart(mDisplay, window, looked);
+                if (look.width > 0 && !passes(look) && !look.readOutside)
+                    continue;
+            }
             *shot = Grab(window);
-            if (shot->width > 0 && shows(static_cast<XWindowPixels const&>(*shot)))
+            if (passes(*shot))
                 return true;
-            if (std::chrono::steady_clock::now() >= deadline)
+            if (last)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
 

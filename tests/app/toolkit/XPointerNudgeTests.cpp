@@ -1,13 +1,15 @@
-// The end-to-end waits' nudge of the pointer (run under xvfb-run): from the
-// middle of the screen and from each side edge, the window under the pointer
-// sees it move one pixel and come back, and the pointer ends where it stood.
+// The end-to-end waits' nudge of the pointer: from the middle of the screen
+// and from each side edge, the window under the pointer sees it move one
+// pixel and come back, and the pointer ends where it stood. The pointer is
+// the screen's one pointer: the test runs on an X server of its own, where
+// no other test program moves it meanwhile.
 
 #include "tests/app/support/XPointerNudge.h"
 #include "tests/app/support/XWindowGrab.h"
+#include "tests/app/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -21,9 +23,9 @@ struct NudgeStart {
 
 TEST(XPointerNudge, TheWindowUnderThePointerSeesItGoAPixelAndComeBackFromEverywhere)
 {
-    char const* name = std::getenv("DISPLAY");
-    ASSERT_NE(name, nullptr) << "no X display: run under xvfb-run";
-    XDisplayConnection connection(name);
+    XvfbServer server;
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    XDisplayConnection connection(server.Display());
     ASSERT_TRUE(connection.IsOpen());
     Display* const display = connection.Get();
     int const width = DisplayWidth(display, DefaultScreen(display));
