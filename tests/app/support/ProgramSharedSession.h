@@ -132,13 +132,13 @@ protected:
         mTitle = kLobbyTitle;
     }
 
-    // Opens the menu of that name in the menu bar of the window that has the
-    // keys (mWindow): the lobby's window shows the same bar, and the dump of
-    // the components may list the lobby's first.
+    // Opens the menu of that name; in a row, in the menu bar of the window
+    // that has the keys (mWindow): the lobby's window shows the same bar,
+    // and the dump of the components may list the lobby's first.
     bool OpenMenu(std::string const& name, std::function<bool(ComponentLine const&)> const& where = nullptr)
     {
         int x = 0, y = 0, width = 0, height = 0;
-        if (mDisplay == nullptr || !mDisplay->Geometry(mWindow, &x, &y, &width, &height))
+        if (mRowName.empty() || mDisplay == nullptr || !mDisplay->Geometry(mWindow, &x, &y, &width, &height))
             return ProgramSequenceSession::OpenMenu(name, where);
         return ProgramSequenceSession::OpenMenu(name, [&](ComponentLine const& bar) {
             ScreenRect const& r = bar.rect;
