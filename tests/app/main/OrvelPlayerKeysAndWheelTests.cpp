@@ -14,13 +14,16 @@
 // started it. A double click anywhere on a player's volume slider sets 0
 // dB, wherever the knob stood. Zoom In takes the "+" of the main keyboard, typed with Shift
 // or not.
+// The tests that start no server of their own, set no preference and
+// leave none changed run as rows in one started program
+// (ProgramSharedSession), each on its own copy of its document.
 
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramSharedSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/objects/AKObjectUIPeer.h"
 
@@ -30,6 +33,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,7 +47,7 @@ using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::FindComponent;
 
-class OrvelPlayerKeysAndWheel : public ProgramSequenceSession
+class OrvelPlayerKeysAndWheel : public ProgramSharedSession
 {
 protected:
     // The fixture's sequence, above the single player "Solo" standing
@@ -51,10 +56,6 @@ protected:
     // fraction of its track, away from its knob, and checks it reads 0 dB.
     void DoubleClickAVolumeSliderFromMinusSix(double at, char const* snapshot)
     {
-        ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer(-6.0));
-        Launch(mDocument, kTitle);
-        if (IsSkipped() || HasFatalFailure())
-            return;
         PanelLine box, slider;
         ASSERT_TRUE(WidenThePlayersSlate(&box, &slider)) << "no volume slider in the widened slate:\n" << PanelsText();
         // The slider where it stands once the slate has stopped growing.
@@ -74,7 +75,6 @@ protected:
         EXPECT_TRUE(SaveUntilRead([&](AKDictionary const& saved) { return std::fabs(volume(saved)) < 0.05; }, &file))
             << "the double click left the volume at " << volume(file) << " dB";
         SaveSnapshot(snapshot);
-        QuitAndCheckNothingIsLeft();
     }
 
     void SaveDocumentWithAPlayer(double volume = 0.0)
@@ -309,14 +309,45 @@ protected:
 
     // Where oscdump writes the program's OSC replies.
     std::string mReplies;
+
+public:
+    // The rows that share one started program, each on its own copy of a
+    // document saved before the program starts (the documents of a group
+    // share their sound's file, written once).
+    void EveryShiftAltShortcutRunsItsCommandWhicheverOfShiftAndAltGoesDownFirst();
+    void OneNotchOfTheWheelMovesASliderANumericBoxAndTheLayer();
+    void ADoubleClickOnAVolumeSliderNearItsTopSetsZeroDecibels();
+    void ADoubleClickOnAVolumeSliderNearItsBottomSetsZeroDecibels();
+    void ZoomInTakesThePlusOfTheMainKeyboardWithOrWithoutShift();
+
+    // The documents the rows open.
+    enum class Document { Fixture, Player, PlayerAtMinusSix };
+    // That document saved in a folder of its own, named after it.
+    fs::path SaveRowDocument(Document document)
+    {
+        char const* folder = "Fixture";
+        switch (document) {
+        case Document::Fixture:
+            SaveFixtureDocument();
+            break;
+        case Document::Player:
+            SaveDocumentWithAPlayer();
+            folder = "Player";
+            break;
+        case Document::PlayerAtMinusSix:
+            SaveDocumentWithAPlayer(-6.0);
+            folder = "PlayerAtMinusSix";
+            break;
+        }
+        fs::create_directories(mFolder / folder);
+        fs::path const saved = mFolder / folder / mDocument.filename();
+        fs::copy_file(mDocument, saved, fs::copy_options::overwrite_existing);
+        return saved;
+    }
 };
 
-TEST_F(OrvelPlayerKeysAndWheel, EveryShiftAltShortcutRunsItsCommandWhicheverOfShiftAndAltGoesDownFirst)
+void OrvelPlayerKeysAndWheel::EveryShiftAltShortcutRunsItsCommandWhicheverOfShiftAndAltGoesDownFirst()
 {
-    SaveFixtureDocument();
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
     struct Shortcut {
         char const* key;
         std::string title;
@@ -358,16 +389,10 @@ TEST_F(OrvelPlayerKeysAndWheel, EveryShiftAltShortcutRunsItsCommandWhicheverOfSh
             ASSERT_TRUE(closed) << shortcut.title << " stays after Escape:\n" << ComponentsText();
         }
     }
-    QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerKeysAndWheel, OneNotchOfTheWheelMovesASliderANumericBoxAndTheLayer)
+void OrvelPlayerKeysAndWheel::OneNotchOfTheWheelMovesASliderANumericBoxAndTheLayer()
 {
-    ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer());
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
-
     // The player's slate, widened by its right handle, shows its panoramic
     // box.
     PanelLine box, slider;
@@ -431,9 +456,9 @@ TEST_F(OrvelPlayerKeysAndWheel, OneNotchOfTheWheelMovesASliderANumericBoxAndTheL
     SaveSnapshot("wheel-layer-tooltip.png");
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s));
-    QuitAndCheckNothingIsLeft();
 }
 
+// Its own program: the dialog's edit is kept in the preferences.
 TEST_F(OrvelPlayerKeysAndWheel, EscapeClosesADialogAfterAnEditAndCancelsTheSaveBrowserFromItsNameField)
 {
     SaveFixtureDocument();
@@ -686,22 +711,18 @@ TEST_F(OrvelPlayerKeysAndWheel, StarterKeysOfSequencesGoBackWhereTheyStarted)
 // A double click on the track of a player's volume slider, away from its
 // knob at -6 dB: its first click sends the knob toward the pointer, its
 // second finds the knob on its way or arrived, and the volume goes to 0 dB.
-TEST_F(OrvelPlayerKeysAndWheel, ADoubleClickOnAVolumeSliderNearItsTopSetsZeroDecibels)
+void OrvelPlayerKeysAndWheel::ADoubleClickOnAVolumeSliderNearItsTopSetsZeroDecibels()
 {
     DoubleClickAVolumeSliderFromMinusSix(0.9, "slider-double-click-90.png");
 }
 
-TEST_F(OrvelPlayerKeysAndWheel, ADoubleClickOnAVolumeSliderNearItsBottomSetsZeroDecibels)
+void OrvelPlayerKeysAndWheel::ADoubleClickOnAVolumeSliderNearItsBottomSetsZeroDecibels()
 {
     DoubleClickAVolumeSliderFromMinusSix(0.1, "slider-double-click-10.png");
 }
 
-TEST_F(OrvelPlayerKeysAndWheel, ZoomInTakesThePlusOfTheMainKeyboardWithOrWithoutShift)
+void OrvelPlayerKeysAndWheel::ZoomInTakesThePlusOfTheMainKeyboardWithOrWithoutShift()
 {
-    SaveFixtureDocument();
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
     int width = 0;
     ASSERT_TRUE(WaitNudging([&] { return (width = SequenceSlateWidth()) > 0; }, 30s)) << PanelsText();
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
@@ -728,7 +749,6 @@ TEST_F(OrvelPlayerKeysAndWheel, ZoomInTakesThePlusOfTheMainKeyboardWithOrWithout
     TypeKeys("ctrl+KP_Subtract");
     EXPECT_TRUE(WaitNudging([&] { return std::abs(SequenceSlateWidth() - before) <= 2; }, 15s))
         << "Ctrl and the keypad's minus did not zoom back out: " << SequenceSlateWidth() << ", not " << before;
-    QuitAndCheckNothingIsLeft();
 }
 
 TEST_F(OrvelPlayerKeysAndWheel, WithFollowOnlyWhilePlayingTheWheelScrollsThePageOfAStoppedFollowedPlayer)
@@ -809,4 +829,66 @@ TEST_F(OrvelPlayerKeysAndWheel, WithFollowOnlyWhilePlayingTheWheelScrollsThePage
     QuitAndCheckNothingIsLeft();
 }
 
+// The rows above, by group, each group in one started program (see
+// ProgramSharedSession): a row opens its own copy of its document, acts,
+// and closes it unedited, as the program's quit would have found it. A
+// group's documents hold the same sound: the fixture's, or the player's.
+struct SharedRow {
+    char const* name;
+    OrvelPlayerKeysAndWheel::Document document;
+    void (OrvelPlayerKeysAndWheel::*body)();
+};
+
+struct SharedGroup {
+    char const* name;
+    std::vector<SharedRow> rows;
+};
+
+void PrintTo(SharedGroup const& group, std::ostream* stream) { *stream << group.name; }
+
+using Document = OrvelPlayerKeysAndWheel::Document;
+
+SharedGroup const kSharedGroups[] = {
+    {"Fixture",
+     {
+         {"EveryShiftAltShortcutRunsItsCommandWhicheverOfShiftAndAltGoesDownFirst", Document::Fixture,
+          &OrvelPlayerKeysAndWheel::EveryShiftAltShortcutRunsItsCommandWhicheverOfShiftAndAltGoesDownFirst},
+         {"ZoomInTakesThePlusOfTheMainKeyboardWithOrWithoutShift", Document::Fixture,
+          &OrvelPlayerKeysAndWheel::ZoomInTakesThePlusOfTheMainKeyboardWithOrWithoutShift},
+     }},
+    {"Player",
+     {
+         {"OneNotchOfTheWheelMovesASliderANumericBoxAndTheLayer", Document::Player,
+          &OrvelPlayerKeysAndWheel::OneNotchOfTheWheelMovesASliderANumericBoxAndTheLayer},
+         {"ADoubleClickOnAVolumeSliderNearItsTopSetsZeroDecibels", Document::PlayerAtMinusSix,
+          &OrvelPlayerKeysAndWheel::ADoubleClickOnAVolumeSliderNearItsTopSetsZeroDecibels},
+         {"ADoubleClickOnAVolumeSliderNearItsBottomSetsZeroDecibels", Document::PlayerAtMinusSix,
+          &OrvelPlayerKeysAndWheel::ADoubleClickOnAVolumeSliderNearItsBottomSetsZeroDecibels},
+     }},
+};
+
+class OrvelPlayerKeysAndWheelShared : public OrvelPlayerKeysAndWheel, public ::testing::WithParamInterface<SharedGroup>
+{};
+
+TEST_P(OrvelPlayerKeysAndWheelShared, EachRowActsOnItsOwnDocument)
+{
+    std::map<Document, fs::path> saved;
+    for (SharedRow const& row : GetParam().rows)
+        if (saved.count(row.document) == 0) {
+            ASSERT_NO_FATAL_FAILURE(saved[row.document] = SaveRowDocument(row.document));
+        }
+    RunRows(
+        GetParam().rows, [](SharedRow const& row) { return std::string(row.name); },
+        [&](SharedRow const& row) {
+            mDocument = RowCopyOf(saved[row.document]);
+            ASSERT_NO_FATAL_FAILURE(OpenRowDocument(mDocument, kTitle));
+            ASSERT_NO_FATAL_FAILURE((this->*row.body)());
+            ASSERT_NO_FATAL_FAILURE(CloseRowDocument(false));
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, OrvelPlayerKeysAndWheelShared, ::testing::ValuesIn(kSharedGroups),
+                         [](::testing::TestParamInfo<SharedGroup> const& info) {
+                             return std::string(info.param.name);
+                         });
 }  // namespace

@@ -6,11 +6,13 @@
 // the sequence goes to it even when Ctrl+D selects its copy before Return;
 // a Begin typed on a sequence without a time selection stays where it was
 // typed, and the duration shown is the one of the begin and end shown. The
-// files saved with Ctrl+S are read back.
+// files saved with Ctrl+S are read back. The tests that neither quit nor
+// close a document themselves run as rows in one started program
+// (ProgramSharedSession), each on its own copy of the document.
 
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramSharedSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -38,7 +41,7 @@ bool EndsWith(std::string const& text, std::string const& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class OrvelPlayerTypedValues : public ProgramSequenceSession
+class OrvelPlayerTypedValues : public ProgramSharedSession
 {
 protected:
     // The field on the line of the lowest label of that text (the time
@@ -228,6 +231,17 @@ protected:
             << "the page did not come back:\n"
             << ComponentsText();
     }
+
+public:
+    // The rows that share one started program: each inspects the sequence
+    // of its own copy of the fixture document, and leaves it unedited.
+    void TextThatIsNotANumberLeavesTheVolume();
+    void AValueTypedForASequenceGoesToItWhenCtrlDSelectsItsCopy();
+    void ABeginTypedWithoutATimeSelectionStaysAndTheDurationAgreesWithTheFields();
+    void EveryFieldReadsTheNumberTypedOrRefusesItVisibly();
+    void PasteOfASequenceCopiedWholeIsOfferedOnlyWithinTheLimit();
+    void ThePopupOpenedRightAfterACopyOffersPaste();
+    void MingleOffersApplyOnlyForAPartItCuts();
 };
 
 // The saved volume of the object of that name, in dB; NaN when absent.
@@ -290,12 +304,8 @@ std::vector<SavedSequence> SavedSequences(fs::path const& document)
     return sequences;
 }
 
-TEST_F(OrvelPlayerTypedValues, TextThatIsNotANumberLeavesTheVolume)
+void OrvelPlayerTypedValues::TextThatIsNotANumberLeavesTheVolume()
 {
-    SaveFixtureDocument();
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
     char const* const volume = "Volume (dB)";
     ASSERT_NO_FATAL_FAILURE(TypeOver(volume, "-40"));
@@ -317,16 +327,10 @@ TEST_F(OrvelPlayerTypedValues, TextThatIsNotANumberLeavesTheVolume)
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s));
     ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
     EXPECT_EQ(SavedVolume(file, "Strings"), -40.0) << "a refused text changed the volume";
-
-    QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerTypedValues, AValueTypedForASequenceGoesToItWhenCtrlDSelectsItsCopy)
+void OrvelPlayerTypedValues::AValueTypedForASequenceGoesToItWhenCtrlDSelectsItsCopy()
 {
-    SaveFixtureDocument();
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
     long const original = std::atol(FieldText("ID").c_str());
     ASSERT_GT(original, 0) << "no ID shown: " << FieldText("ID");
@@ -377,15 +381,10 @@ TEST_F(OrvelPlayerTypedValues, AValueTypedForASequenceGoesToItWhenCtrlDSelectsIt
     EXPECT_EQ(sequences[1].name, "Brass") << "the name typed for the copy";
     EXPECT_EQ(sequences[2].volume, 0.0);
     EXPECT_NE(sequences[2].name, "Brass") << "the second copy took the name typed for the first";
-    QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerTypedValues, ABeginTypedWithoutATimeSelectionStaysAndTheDurationAgreesWithTheFields)
+void OrvelPlayerTypedValues::ABeginTypedWithoutATimeSelectionStaysAndTheDurationAgreesWithTheFields()
 {
-    SaveFixtureDocument();
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
     // A duration of 0 removes the sequence's time selection.
     ASSERT_NO_FATAL_FAILURE(TypeOver("Duration", "0"));
@@ -432,7 +431,6 @@ TEST_F(OrvelPlayerTypedValues, ABeginTypedWithoutATimeSelectionStaysAndTheDurati
         << Field("Begin") << " - " << Field("End") << " lasting " << Field("Duration");
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s));
-    QuitAndCheckNothingIsLeft();
 }
 
 // A value typed, the field left by Tab or by a click on the document view,
@@ -708,12 +706,8 @@ TEST_F(OrvelPlayerTypedValues, AChoiceMadeThenSavedAtOnceIsInTheFile)
 // track whose end the silence would move beyond the playable limit: Apply
 // is off with its reason, and Return, which applies all the same, shows the
 // handler's refusal; nothing is edited.
-TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
+void OrvelPlayerTypedValues::EveryFieldReadsTheNumberTypedOrRefusesItVisibly()
 {
-    SaveFixtureDocument();
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
 
     // The sequence's parameters and its time selection.
@@ -819,7 +813,6 @@ TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
     SaveSnapshot("typed-player-refused.png");
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
-    QuitAndCheckNothingIsLeft();
 }
 
 // Paste... of the whole sequence copied with the generic Copy, from the
@@ -827,12 +820,8 @@ TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
 // past the playable limit, Apply is off with its reason; half a second
 // earlier it is offered. (A copy of the sequence's player, which no track
 // takes, comes between the doors, so each door's copy is the one pasted.)
-TEST_F(OrvelPlayerTypedValues, PasteOfASequenceCopiedWholeIsOfferedOnlyWithinTheLimit)
+void OrvelPlayerTypedValues::PasteOfASequenceCopiedWholeIsOfferedOnlyWithinTheLimit()
 {
-    SaveFixtureDocument();
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
     struct Door {
         char const* name;
         std::function<void()> copy;
@@ -883,19 +872,14 @@ TEST_F(OrvelPlayerTypedValues, PasteOfASequenceCopiedWholeIsOfferedOnlyWithinThe
         ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
     }
     EXPECT_TRUE(ShowsEditedMark(false)) << ProgramHarness::Tail(mOutput);
-    QuitAndCheckNothingIsLeft();
 }
 
 // The popup's Paste... follows the pasteboard when the popup opens: Ctrl+C
 // and a click on the popup read together, before the column's next idle
 // pass, offer the sequence just copied. The key and the click come in while
 // the program does not run, as a fast hand on a loaded machine gives them.
-TEST_F(OrvelPlayerTypedValues, ThePopupOpenedRightAfterACopyOffersPaste)
+void OrvelPlayerTypedValues::ThePopupOpenedRightAfterACopyOffersPaste()
 {
-    SaveFixtureDocument();
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
     std::string const window = std::to_string(mWindow);
     // Ctrl+C, then a click on the Time-Selection popup, read in one go.
@@ -932,7 +916,6 @@ TEST_F(OrvelPlayerTypedValues, ThePopupOpenedRightAfterACopyOffersPaste)
         SaveSnapshot("paste-offered-right-after-a-copy.png");
         ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
     }
-    QuitAndCheckNothingIsLeft();
 }
 
 // Mingle... offers Apply only for a part it cuts: over a part that its cuts
@@ -940,12 +923,8 @@ TEST_F(OrvelPlayerTypedValues, ThePopupOpenedRightAfterACopyOffersPaste)
 // with the command's own reason before anything runs, and Return, which
 // applies all the same, is refused with that reason. The fixture's 1 s track
 // is lengthened by silence between the rows, and Mingle works on all of it.
-TEST_F(OrvelPlayerTypedValues, MingleOffersApplyOnlyForAPartItCuts)
+void OrvelPlayerTypedValues::MingleOffersApplyOnlyForAPartItCuts()
 {
-    SaveFixtureDocument();
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
 
     struct Row {
@@ -1001,7 +980,6 @@ TEST_F(OrvelPlayerTypedValues, MingleOffersApplyOnlyForAPartItCuts)
         EXPECT_TRUE(ShowsEditedMark(false)) << "the refused Mingle edited the document";
         ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
     }
-    QuitAndCheckNothingIsLeft();
 }
 
 // The slate's rule bar follows the sequence's length at every door that
@@ -1120,4 +1098,64 @@ TEST_F(OrvelPlayerTypedValues, TheRuleBarFollowsTheSequencesLengthAtEveryDoor)
     }
     QuitAndCheckNothingIsLeft();
 }
+
+// The rows above, by group, each group in one started program (see
+// ProgramSharedSession): a row opens its own copy of the fixture document,
+// acts, and closes it unedited, as the program's quit would have found it.
+struct SharedRow {
+    char const* name;
+    void (OrvelPlayerTypedValues::*body)();
+};
+
+struct SharedGroup {
+    char const* name;
+    std::vector<SharedRow> rows;
+};
+
+void PrintTo(SharedGroup const& group, std::ostream* stream) { *stream << group.name; }
+
+SharedGroup const kSharedGroups[] = {
+    {"Fields",
+     {
+         {"TextThatIsNotANumberLeavesTheVolume", &OrvelPlayerTypedValues::TextThatIsNotANumberLeavesTheVolume},
+         {"AValueTypedForASequenceGoesToItWhenCtrlDSelectsItsCopy",
+          &OrvelPlayerTypedValues::AValueTypedForASequenceGoesToItWhenCtrlDSelectsItsCopy},
+         {"ABeginTypedWithoutATimeSelectionStaysAndTheDurationAgreesWithTheFields",
+          &OrvelPlayerTypedValues::ABeginTypedWithoutATimeSelectionStaysAndTheDurationAgreesWithTheFields},
+         {"EveryFieldReadsTheNumberTypedOrRefusesItVisibly",
+          &OrvelPlayerTypedValues::EveryFieldReadsTheNumberTypedOrRefusesItVisibly},
+     }},
+    // The popup's row first: its first round wants nothing copied before,
+    // and the pasteboard is the program's, shared by the rows.
+    {"Commands",
+     {
+         {"ThePopupOpenedRightAfterACopyOffersPaste",
+          &OrvelPlayerTypedValues::ThePopupOpenedRightAfterACopyOffersPaste},
+         {"PasteOfASequenceCopiedWholeIsOfferedOnlyWithinTheLimit",
+          &OrvelPlayerTypedValues::PasteOfASequenceCopiedWholeIsOfferedOnlyWithinTheLimit},
+         {"MingleOffersApplyOnlyForAPartItCuts", &OrvelPlayerTypedValues::MingleOffersApplyOnlyForAPartItCuts},
+     }},
+};
+
+class OrvelPlayerTypedValuesShared : public OrvelPlayerTypedValues, public ::testing::WithParamInterface<SharedGroup>
+{};
+
+TEST_P(OrvelPlayerTypedValuesShared, EachRowTypesIntoItsOwnDocument)
+{
+    SaveFixtureDocument();
+    fs::path const fixture = mDocument;
+    RunRows(
+        GetParam().rows, [](SharedRow const& row) { return std::string(row.name); },
+        [&](SharedRow const& row) {
+            mDocument = RowCopyOf(fixture);
+            ASSERT_NO_FATAL_FAILURE(OpenRowDocument(mDocument, kTitle));
+            ASSERT_NO_FATAL_FAILURE((this->*row.body)());
+            ASSERT_NO_FATAL_FAILURE(CloseRowDocument(false));
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, OrvelPlayerTypedValuesShared, ::testing::ValuesIn(kSharedGroups),
+                         [](::testing::TestParamInfo<SharedGroup> const& info) {
+                             return std::string(info.param.name);
+                         });
 }  // namespace

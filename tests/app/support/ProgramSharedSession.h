@@ -83,6 +83,18 @@ protected:
         }
     }
 
+    // A copy of that document in a folder of the row's own (named after the
+    // row), for the row to open, edit and save: no row reads what another
+    // row saved.
+    std::filesystem::path RowCopyOf(std::filesystem::path const& document) const
+    {
+        std::filesystem::path const folder = mFolder / mRowName;
+        std::filesystem::create_directories(folder);
+        std::filesystem::path const copy = folder / document.filename();
+        std::filesystem::copy_file(document, copy, std::filesystem::copy_options::overwrite_existing);
+        return copy;
+    }
+
     // Opens the row's document (Ctrl+O in the lobby's window, its path typed
     // into the chooser) and waits for its view to fill its window titled
     // `title`, which the keys then go to (mWindow).
@@ -118,6 +130,21 @@ protected:
                                                                             << ComponentsText();
         mWindow = mLobby;
         mTitle = kLobbyTitle;
+    }
+
+    // Opens the menu of that name; in a row, in the menu bar of the window
+    // that has the keys (mWindow): the lobby's window shows the same bar,
+    // and the dump of the components may list the lobby's first.
+    bool OpenMenu(std::string const& name, std::function<bool(ComponentLine const&)> const& where = nullptr)
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        if (mRowName.empty() || mDisplay == nullptr || !mDisplay->Geometry(mWindow, &x, &y, &width, &height))
+            return ProgramSequenceSession::OpenMenu(name, where);
+        return ProgramSequenceSession::OpenMenu(name, [&](ComponentLine const& bar) {
+            ScreenRect const& r = bar.rect;
+            return (!where || where(bar)) && r.x >= x && r.y >= y && r.x + r.width <= x + width &&
+                   r.y + r.height <= y + height;
+        });
     }
 
     // The titles of the viewable top-level windows (inside a window
