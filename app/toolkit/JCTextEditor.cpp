@@ -172,8 +172,14 @@ bool JCTextEditor::takeOrRefuseCommittedText()
     if (mEmptyAllowed && text.trim().isEmpty())
         return true;
     JCTypedNumber const number = JCTypedNumber::Read(mFormat, text.toStdString());
-    if (number.IsTaken())
+    if (number.IsTaken()) {
+        // The value taken is the field's value from now on, before the
+        // program writes it back (later, and not while the field is typed
+        // in): a text refused meanwhile returns to it, never to an older one.
+        mWrittenText = text;
+        mHasWrittenValue = true;
         return true;
+    }
     juce::String const typed = text.trim();
     if (mHasWrittenValue)
         juce::TextEditor::setText(mWrittenText, false);

@@ -39,7 +39,10 @@ public:
     // decimals and times with the precision ("1:02:05.500"). Not a number
     // shows 0. The field remembers the value and its text: it reads that
     // value back while it shows that text, and returns to them when its
-    // text is refused.
+    // text is refused. Who writes them: this call (the program showing the
+    // value), and a commit that takes the typed text (Return, the field
+    // left, a save or close committing it), so that a refusal returns to
+    // the value last written or taken, whichever came last.
     void setValueLow(double value, bool notify);
     // The value of the text as JCTypedNumber reads it. Text that is not a
     // number of the field's kind (empty, a negative number in a positive

@@ -327,6 +327,22 @@ void OrvelPlayerTypedValues::TextThatIsNotANumberLeavesTheVolume()
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s));
     ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
     EXPECT_EQ(SavedVolume(file, "Strings"), -40.0) << "a refused text changed the volume";
+
+    // A value taken, then a text refused before the column was written again
+    // (a busy program reads the keys together): the refusal puts back the
+    // value just taken, never one shown before it, and the save holds it.
+    ASSERT_NO_FATAL_FAILURE(TypeOver(volume, "-25", false));
+    ASSERT_NO_FATAL_FAILURE(TypeAhead("windowfocus --sync " + std::to_string(mWindow) +
+                                      " key --clearmodifiers Return ctrl+a minus Return ctrl+s"));
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            return ShowsEditedMark(false) && ProgramSessionFiles::ReadDocument(mDocument, &file) &&
+                   SavedVolume(file, "Strings") == -25.0 && FieldText(volume) != "-";
+        },
+        30s))
+        << "saved volume " << SavedVolume(file, "Strings") << ", the field shows \"" << FieldText(volume) << "\"";
+    EXPECT_EQ(std::strtod(FieldText(volume).c_str(), nullptr), -25.0)
+        << "the field shows \"" << FieldText(volume) << "\"";
 }
 
 void OrvelPlayerTypedValues::AValueTypedForASequenceGoesToItWhenCtrlDSelectsItsCopy()

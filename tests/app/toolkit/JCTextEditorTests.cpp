@@ -234,6 +234,51 @@ TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValue
     EXPECT_EQ(name.getText(), "Strings");
 }
 
+// A value taken from the field is its value until the program writes it
+// back, which comes later, and not while the field is typed in: a text
+// refused meanwhile returns to the value taken (what the document holds),
+// never to the one shown before it, whichever door took or refused it.
+TEST_F(JCTextEditorTest, ATextRefusedAfterAValueTakenReturnsToTheValueTaken)
+{
+    enum class Door { kReturn, kFocusLost };
+    struct Case {
+        Door takenBy;
+        Door refusedBy;
+    };
+    Case const cases[] = {
+        {Door::kReturn, Door::kReturn},
+        {Door::kReturn, Door::kFocusLost},
+        {Door::kFocusLost, Door::kReturn},
+        {Door::kFocusLost, Door::kFocusLost},
+    };
+    auto const commit = [](JCTextEditor& field, Door door) {
+        if (door == Door::kReturn)
+            field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        else
+            field.focusLost(juce::Component::focusChangedByTabKey);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.takenBy == Door::kReturn ? "taken by Return" : "taken as the field is left") +
+                     (c.refusedBy == Door::kReturn ? ", refused by Return" : ", refused as the field is left"));
+        JCTextEditor field(kJCTextEditFormat_Float, 0);
+        field.setValueLow(-40.0, false);
+        field.setText("-25", false);
+        commit(field, c.takenBy);
+        EXPECT_EQ(field.getText(), "-25");
+        field.setText("-", false);
+        commit(field, c.refusedBy);
+        EXPECT_TRUE(field.isRefused());
+        EXPECT_EQ(field.getText(), "-25");
+        EXPECT_EQ(field.getValueLow(), -25.0);
+        // The program writing the value again is the value from then on.
+        field.setValueLow(-30.0, false);
+        field.setText("x", false);
+        commit(field, c.refusedBy);
+        EXPECT_EQ(field.getValueLow(), -30.0);
+    }
+}
+
 // Return reaches the listeners before the key press ends, once: a command
 // or a click typed ahead (Return, then Ctrl+S, both waiting in the
 // display's queue) then runs with the value committed. A field that a
