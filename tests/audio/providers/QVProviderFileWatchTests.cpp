@@ -205,6 +205,13 @@ bool RunBeforeTheSystemLetsItThrough(std::string const& command)
 
 std::string Quoted(std::string const& path) { return "'" + path + "'"; }
 
+// Another program cuts the file through its path to its own length
+// (truncate(2): a write with no open, so no close is reported).
+bool CutThroughItsPath(std::string const& path)
+{
+    return RunBeforeTheSystemLetsItThrough("perl -e 'truncate($ARGV[0], -s $ARGV[0]) or exit 1' " + Quoted(path));
+}
+
 }  // namespace
 
 TEST_F(ProviderFileWatchTest, ALeasedSoundIsUnguardedByEveryWriterAtOnceAndGuardedAgainOnlyWithItsHeader)
@@ -248,11 +255,7 @@ TEST_F(ProviderFileWatchTest, ALeasedSoundIsUnguardedByEveryWriterAtOnceAndGuard
          },
          true},
         {"its path cut to its own length, another process (no close is reported)",
-         [](std::string const& path, std::string const&, std::string const&) {
-             return RunBeforeTheSystemLetsItThrough("perl -e 'truncate($ARGV[0], -s $ARGV[0]) or exit 1' " +
-                                                    Quoted(path));
-         },
-         true},
+         [](std::string const& path, std::string const&, std::string const&) { return CutThroughItsPath(path); }, true},
         {"cp of a float sound over it, another process",
          [](std::string const& path, std::string const&, std::string const& other) {
              return RunBeforeTheSystemLetsItThrough("cp " + Quoted(other) + " " + Quoted(path));
@@ -335,10 +338,7 @@ TEST_F(ProviderFileWatchTest, TheWatchsThreadLeasesTheFileAgainOnceTheLastWriter
          }},
         // A cut through the path writes without an open: no close is reported.
         {"its path cut to its own length, another process", 3,
-         [](std::string const& path) {
-             return RunBeforeTheSystemLetsItThrough("perl -e 'truncate($ARGV[0], -s $ARGV[0]) or exit 1' " +
-                                                    Quoted(path));
-         }},
+         [](std::string const& path) { return CutThroughItsPath(path); }},
     };
     mServices.readOffMainThread = true;
     int index = 0;
