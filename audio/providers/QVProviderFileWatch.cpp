@@ -27,9 +27,6 @@ constexpr uint32_t kWrites = IN_MODIFY;
 constexpr uint32_t kWatchedEvents = kWrites | IN_CLOSE_WRITE;
 // The thread renews the blocks' trust in the leases this often at least.
 constexpr int kRenewMilliseconds = 1000;
-// A sound waiting for its lease is tried again after this, then after twice
-// as long each time, up to kRenewMilliseconds, and soon again after a report.
-constexpr int kRetakeFirstMilliseconds = 5;
 
 // The signals the thread receives through its descriptor: a lease breaking,
 // and SIGIO, which the system sends instead when it could not queue that one.
@@ -171,15 +168,13 @@ unsigned int QVProviderFileWatch::LockedTakeReports()
             }
         }
     }
-    if (mLeases.Waiting())
-        mLeases.RetakeWaiting(mThreadId);
+    mLeases.RetakeWaiting(mThreadId, QVProviderLeases::Now());
     return renewed;
 }
 
 void QVProviderFileWatch::Run(int breaks, std::promise<pid_t>* started)
 {
     started->set_value(breaks >= 0 ? static_cast<pid_t>(::gettid()) : -1);
-    int retakeAfter = kRetakeFirstMilliseconds;
     for (;;) {
         // Every break signalled until now is answered before the blocks
         // trust the leases further: a writer waits on each.
@@ -191,9 +186,10 @@ void QVProviderFileWatch::Run(int breaks, std::promise<pid_t>* started)
         int wait = kRenewMilliseconds;
         // Where the reports are taken here, so are the sounds waiting for
         // their lease tried again (else by the one taking the reports).
-        if (reports && RetakeWaitingLeases()) {
-            wait = std::min(retakeAfter, kRenewMilliseconds);
-            retakeAfter = std::min(retakeAfter * 2, kRenewMilliseconds);
+        if (reports) {
+            int const due = RetakeWaitingLeases();
+            if (due >= 0)
+                wait = std::min(due, kRenewMilliseconds);
         }
         struct pollfd waits[3] = {{reports ? mNotify : -1, POLLIN, 0}, {mWake, POLLIN, 0}, {breaks, POLLIN, 0}};
         int const ready = ::poll(waits, 3, wait);
@@ -201,9 +197,6 @@ void QVProviderFileWatch::Run(int breaks, std::promise<pid_t>* started)
             continue;
         if (ready < 0)
             break;
-        // A break or a report: a writer came or went.
-        if (ready > 0)
-            retakeAfter = kRetakeFirstMilliseconds;
         if ((waits[1].revents & POLLIN) != 0) {
             uint64_t count = 0;
             ssize_t const got = ::read(mWake, &count, sizeof count);
@@ -219,12 +212,10 @@ void QVProviderFileWatch::Run(int breaks, std::promise<pid_t>* started)
         ::close(breaks);
 }
 
-bool QVProviderFileWatch::RetakeWaitingLeases()
+int QVProviderFileWatch::RetakeWaitingLeases()
 {
     std::lock_guard<std::mutex> const lock(mLock);
-    if (mLeases.Waiting())
-        mLeases.RetakeWaiting(mThreadId);
-    return mLeases.Waiting();
+    return mLeases.RetakeWaiting(mThreadId, QVProviderLeases::Now());
 }
 
 void QVProviderFileWatch::AnswerBreaks(int breaks)
@@ -277,4 +268,10 @@ unsigned int QVProviderFileWatch::GuardedCount() const
 {
     std::lock_guard<std::mutex> const lock(mLock);
     return mLeases.GuardedCount();
+}
+
+unsigned long long QVProviderFileWatch::RetakeCount() const
+{
+    std::lock_guard<std::mutex> const lock(mLock);
+    return mLeases.RetakeCount();
 }

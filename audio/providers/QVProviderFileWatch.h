@@ -74,6 +74,8 @@ public:
     unsigned int WatchedCount() const;
     // Sounds whose file is leased now, the header found as it was read.
     unsigned int GuardedCount() const;
+    // How many times the sounds waiting for their lease were tried again.
+    unsigned long long RetakeCount() const;
 
 private:
     QVProviderFileWatch();
@@ -88,9 +90,10 @@ private:
     void Run(int breaks, std::promise<pid_t>* started);
     // The breaks signalled until now answered.
     void AnswerBreaks(int breaks);
-    // The watch's thread: the sounds waiting for their lease tried again,
-    // taking the lock; whether some still wait.
-    bool RetakeWaitingLeases();
+    // The watch's thread: the sounds waiting for their lease tried again
+    // when due, taking the lock; the milliseconds until they are due again,
+    // -1 when none waits.
+    int RetakeWaitingLeases();
 
     int mNotify = -1;  // the inotify descriptor, -1 when none could be made
     int mWake = -1;    // wakes the thread to look at what it polls, or to end

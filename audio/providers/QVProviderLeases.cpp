@@ -123,26 +123,34 @@ void QVProviderLeases::Take(QVProviderSound* sound, int descriptor, pid_t thread
     }
     sound->leaseDescriptor = leased;
     mLeased[leased] = sound;
-    if (!granted)
+    if (!granted) {
         mWaiting.insert(sound);
-    else if (LeaseStands(leased))
+        RetakeSoon();
+    } else if (LeaseStands(leased))
         GuardIfHeaderHolds(sound);
 }
 
 void QVProviderLeases::Retake(QVProviderSound* sound, pid_t thread)
 {
+    if (!TryAgain(sound, thread))
+        RetakeSoon();
+}
+
+bool QVProviderLeases::TryAgain(QVProviderSound* sound, pid_t thread)
+{
     if (sound == nullptr || sound->leaseDescriptor < 0 || thread <= 0)
-        return;
+        return true;
     if (IsGuarded(*sound)) {
         mWaiting.erase(sound);
-        return;
+        return true;
     }
     if (!Lease(sound->leaseDescriptor, thread)) {
-        if (errno == EAGAIN)
+        bool const held = errno == EAGAIN;
+        if (held)
             mWaiting.insert(sound);
         else
             mWaiting.erase(sound);
-        return;
+        return !held;
     }
     mWaiting.erase(sound);
     if (LeaseStands(sound->leaseDescriptor))
@@ -150,13 +158,31 @@ void QVProviderLeases::Retake(QVProviderSound* sound, pid_t thread)
     // A lease that guards nothing would only hold writers up.
     if (!IsGuarded(*sound))
         GiveBack(sound->leaseDescriptor);
+    return true;
 }
 
-void QVProviderLeases::RetakeWaiting(pid_t thread)
+void QVProviderLeases::RetakeSoon()
 {
-    mTrying.assign(mWaiting.begin(), mWaiting.end());
-    for (QVProviderSound* const sound : mTrying)
-        Retake(sound, thread);
+    mRetakeAfter = kRetakeFirstNanos;
+    mRetakeDue = Now() + mRetakeAfter;
+}
+
+int QVProviderLeases::RetakeWaiting(pid_t thread, long long now)
+{
+    if (mWaiting.empty())
+        return -1;
+    if (now >= mRetakeDue) {
+        ++mRetakeCount;
+        mTrying.assign(mWaiting.begin(), mWaiting.end());
+        for (QVProviderSound* const sound : mTrying)
+            TryAgain(sound, thread);
+        if (mWaiting.empty())
+            return -1;
+        mRetakeAfter = std::min(mRetakeAfter * 2, kRetakeLastNanos);
+        mRetakeDue = now + mRetakeAfter;
+    }
+    // Rounded up: a wait of 0 would make a poll spin.
+    return static_cast<int>((mRetakeDue - now + 999999) / 1000000);
 }
 
 void QVProviderLeases::Drop(QVProviderSound* sound)
@@ -189,6 +215,7 @@ void QVProviderLeases::Break(int descriptor)
             GiveBack(leased.first);
             mWaiting.insert(leased.second);
         }
+        RetakeSoon();
         return;
     }
     auto const leased = mLeased.find(descriptor);
@@ -198,6 +225,7 @@ void QVProviderLeases::Break(int descriptor)
     Unguard(leased->second);
     GiveBack(descriptor);
     mWaiting.insert(leased->second);
+    RetakeSoon();
 }
 
 void QVProviderLeases::Renew(long long answeredAt)

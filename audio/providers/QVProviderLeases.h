@@ -115,16 +115,25 @@ public:
     void Take(QVProviderSound* sound, int descriptor, pid_t thread);
     // A writer closed the sound's file: leased again, its breaks signalled
     // to `thread`, when the system grants it and the header holds. Refused
-    // because a writer still holds the file, the sound waits (Waiting).
+    // because a writer still holds the file, the sound waits (below).
     void Retake(QVProviderSound* sound, pid_t thread);
     // Sounds that wait for their lease: broken by a writer, or refused while
     // one held the file. The system reports a writer's close before it
     // counts the writer gone (a lease asked for at once is refused), and a
     // cut through the path writes without an open, so no close is reported:
     // the one taking the watch's reports tries these again, until granted,
-    // refused for another reason, or given back.
-    bool Waiting() const { return !mWaiting.empty(); }
-    void RetakeWaiting(pid_t thread);
+    // refused for another reason, or given back. It tries them once they are
+    // due (`now`, Now()): first kRetakeFirstNanos after a writer came or went
+    // (a break, a report of a close, a publish refused), then after twice as
+    // long each time, up to kRetakeLastNanos, so that a writer holding the
+    // file costs no system calls at every block of a render that takes the
+    // reports. Returns the milliseconds until they are due again, -1 when
+    // none waits.
+    int RetakeWaiting(pid_t thread, long long now);
+    // How many times they were tried again (tests).
+    unsigned long long RetakeCount() const { return mRetakeCount; }
+    static constexpr long long kRetakeFirstNanos = 5000000ll;
+    static constexpr long long kRetakeLastNanos = 1000000000ll;
     // The sound is no longer published: its lease given back, its descriptor
     // closed.
     void Drop(QVProviderSound* sound);
@@ -171,7 +180,16 @@ private:
     inline static thread_local long long tBlockTrust = 0;
     // Lease descriptor -> its sound.
     std::unordered_map<int, QVProviderSound*> mLeased;
+    // Leased again if the system grants it; false when refused.
+    bool TryAgain(QVProviderSound* sound, pid_t thread);
+    // A writer came or went: the waiting sounds are due soon.
+    void RetakeSoon();
+
     // The sounds waiting for their lease (Waiting), and a copy to walk them.
     std::unordered_set<QVProviderSound*> mWaiting;
     std::vector<QVProviderSound*> mTrying;
+    // When they are due to be tried again (Now()), and the wait after that.
+    long long mRetakeDue = 0;
+    long long mRetakeAfter = kRetakeFirstNanos;
+    unsigned long long mRetakeCount = 0;
 };

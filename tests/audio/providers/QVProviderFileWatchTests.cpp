@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -281,6 +282,14 @@ TEST_F(ProviderFileWatchTest, ALeasedSoundIsUnguardedByEveryWriterAtOnceAndGuard
         ASSERT_TRUE(c.write(mFolder.File(name), same, other));
         EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 0u);
         QVProviderFileWatch::Shared().TakeReports();
+        // Where no close is reported, the lease is asked for again when due,
+        // by whichever report taking comes then (a render's next blocks).
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (c.guardedAgain && QVProviderFileWatch::Shared().GuardedCount() == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            QVProviderFileWatch::Shared().TakeReports();
+        }
         EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), c.guardedAgain ? 1u : 0u);
         EXPECT_EQ(provider->IsFileRewritten(), !c.guardedAgain);
     }
@@ -314,6 +323,33 @@ TEST_F(ProviderFileWatchTest, AFileOpenForWritingIsNotLeasedUntilItsWriterCloses
         // No lease stands without the thread that answers its breaks.
         EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 0u);
     }
+}
+
+TEST_F(ProviderFileWatchTest, ARenderTakingTheReportsAtEachBlockAsksForALeaseAWriterHoldsOnlyNowAndThen)
+{
+    // The offline render takes the reports at each of its blocks: while a
+    // writer holds a sound's file, the lease is asked for again after 5 ms,
+    // then after twice as long each time, not at every block.
+    std::string const name = "holder.wav";
+    QVProvider* const provider = Load(name, SF_FORMAT_PCM_16);
+    ASSERT_EQ(provider->GetMode(), kQVProviderModeMapped);
+    ASSERT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 1u);
+    int const writer = ::open(mFolder.File(name).c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    unsigned long long const before = QVProviderFileWatch::Shared().RetakeCount();
+    auto const start = std::chrono::steady_clock::now();
+    for (int block = 0; block < 2000; ++block)
+        QVProviderFileWatch::Shared().TakeReports();
+    double const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    unsigned long long const tries = QVProviderFileWatch::Shared().RetakeCount() - before;
+    EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 0u);
+    // Tries at 5, 15, 35... ms after the break: log2 of the time taken, with
+    // a margin for the coarse clock.
+    EXPECT_LE(static_cast<double>(tries), std::log2(1.0 + elapsed / 0.005) + 2.0) << elapsed << " s";
+    ASSERT_EQ(::close(writer), 0);
+    QVProviderFileWatch::Shared().TakeReports();
+    EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 1u);
+    EXPECT_FALSE(provider->IsFileRewritten());
 }
 
 TEST_F(ProviderFileWatchTest, TheWatchsThreadLeasesTheFileAgainOnceTheLastWriterIsGone)
