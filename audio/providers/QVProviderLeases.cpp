@@ -3,6 +3,7 @@
 
 #include "audio/providers/QVProviderLeases.h"
 
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/files/AKMappingGuard.h"
 
 #include <algorithm>
@@ -115,9 +116,11 @@ void QVProviderLeases::Take(QVProviderSound* sound, int descriptor, pid_t thread
     int const leased = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (leased < 0)
         return;
-    // EAGAIN: a writer holds the file open; leased once it is gone.
-    bool const granted = Lease(leased, thread);
-    if (!granted && errno != EAGAIN) {
+    // EAGAIN: a writer holds the file open; leased once it is gone (as when
+    // a writer of this process is opening it).
+    bool const deferred = AKFileWriterOpensPastLeases();
+    bool const granted = !deferred && Lease(leased, thread);
+    if (!granted && !deferred && errno != EAGAIN) {
         ::close(leased);
         return;
     }
@@ -125,7 +128,7 @@ void QVProviderLeases::Take(QVProviderSound* sound, int descriptor, pid_t thread
     mLeased[leased] = sound;
     if (!granted) {
         mWaiting.insert(sound);
-        RetakeSoon();
+        RetakeAfter(kRetakeFirstNanos);
     } else if (LeaseStands(leased))
         GuardIfHeaderHolds(sound);
 }
@@ -133,7 +136,7 @@ void QVProviderLeases::Take(QVProviderSound* sound, int descriptor, pid_t thread
 void QVProviderLeases::Retake(QVProviderSound* sound, pid_t thread)
 {
     if (!TryAgain(sound, thread))
-        RetakeSoon();
+        RetakeAfter(kRetakeFirstNanos);
 }
 
 bool QVProviderLeases::TryAgain(QVProviderSound* sound, pid_t thread)
@@ -143,6 +146,10 @@ bool QVProviderLeases::TryAgain(QVProviderSound* sound, pid_t thread)
     if (IsGuarded(*sound)) {
         mWaiting.erase(sound);
         return true;
+    }
+    if (AKFileWriterOpensPastLeases()) {
+        mWaiting.insert(sound);
+        return false;
     }
     if (!Lease(sound->leaseDescriptor, thread)) {
         bool const held = errno == EAGAIN;
@@ -161,10 +168,10 @@ bool QVProviderLeases::TryAgain(QVProviderSound* sound, pid_t thread)
     return true;
 }
 
-void QVProviderLeases::RetakeSoon()
+void QVProviderLeases::RetakeAfter(long long after)
 {
-    mRetakeAfter = kRetakeFirstNanos;
-    mRetakeDue = Now() + mRetakeAfter;
+    mRetakeAfter = after;
+    mRetakeDue = Now() + after;
 }
 
 int QVProviderLeases::RetakeWaiting(pid_t thread, long long now)
@@ -215,7 +222,7 @@ void QVProviderLeases::Break(int descriptor)
             GiveBack(leased.first);
             mWaiting.insert(leased.second);
         }
-        RetakeSoon();
+        RetakeAfter(kRetakeLastNanos);
         return;
     }
     auto const leased = mLeased.find(descriptor);
@@ -225,7 +232,7 @@ void QVProviderLeases::Break(int descriptor)
     Unguard(leased->second);
     GiveBack(descriptor);
     mWaiting.insert(leased->second);
-    RetakeSoon();
+    RetakeAfter(kRetakeLastNanos);
 }
 
 void QVProviderLeases::Renew(long long answeredAt)

@@ -21,7 +21,10 @@
 //   watch's reports once a writer closed the file, or the watch's thread
 //   trying again while the sound waits (Retake, RetakeWaiting), after the
 //   lease was granted and the file found to hold the header the sound was
-//   read with (the file cannot change from the grant on);
+//   read with (the file cannot change from the grant on); never asked for
+//   while a writer of this process opens a file past a lease
+//   (AKFileWriterOpensPastLeases): it would take the lease back between
+//   that writer's tries;
 // - even: on the watch's thread when a break is signalled, before the lease
 //   is released (Break), and before a lease is given back (Drop, Stop).
 // A 32-bit word takes a value again only after 2^32 changes: a block never
@@ -123,8 +126,10 @@ public:
     // cut through the path writes without an open, so no close is reported:
     // the one taking the watch's reports tries these again, until granted,
     // refused for another reason, or given back. It tries them once they are
-    // due (`now`, Now()): first kRetakeFirstNanos after a writer came or went
-    // (a break, a report of a close, a publish refused), then after twice as
+    // due (`now`, Now()): kRetakeFirstNanos after a lease refused at a
+    // publish or at a report of a close, kRetakeLastNanos after a break (a
+    // writer comes: its close is reported; another program that opens
+    // without waiting, and tries again, gets its turn), then after twice as
     // long each time, up to kRetakeLastNanos, so that a writer holding the
     // file costs no system calls at every block of a render that takes the
     // reports. Returns the milliseconds until they are due again, -1 when
@@ -182,8 +187,8 @@ private:
     std::unordered_map<int, QVProviderSound*> mLeased;
     // Leased again if the system grants it; false when refused.
     bool TryAgain(QVProviderSound* sound, pid_t thread);
-    // A writer came or went: the waiting sounds are due soon.
-    void RetakeSoon();
+    // A writer came or went: the waiting sounds are due `after` from now.
+    void RetakeAfter(long long after);
 
     // The sounds waiting for their lease (Waiting), and a copy to walk them.
     std::unordered_set<QVProviderSound*> mWaiting;

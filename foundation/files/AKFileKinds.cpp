@@ -3,6 +3,7 @@
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKWorkProgressListener.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -123,8 +124,27 @@ int OpenWhileTheLeaseBreaks(int folder, char const* path, int flags, mode_t mode
 
 }  // namespace
 
+namespace {
+
+std::atomic<int> sOpenersPastLeases{0};
+
+// Counts a thread in AKFileOpenAtPastLeaseBreak from before its first try.
+class OpenerPastLeases
+{
+public:
+    OpenerPastLeases() { sOpenersPastLeases.fetch_add(1, std::memory_order_acq_rel); }
+    ~OpenerPastLeases() { sOpenersPastLeases.fetch_sub(1, std::memory_order_acq_rel); }
+    OpenerPastLeases(OpenerPastLeases const&) = delete;
+    OpenerPastLeases& operator=(OpenerPastLeases const&) = delete;
+};
+
+}  // namespace
+
+bool AKFileWriterOpensPastLeases() { return sOpenersPastLeases.load(std::memory_order_acquire) > 0; }
+
 int AKFileOpenAtPastLeaseBreak(int folder, char const* path, int flags, mode_t mode)
 {
+    OpenerPastLeases const opener;
     int fd = ::openat(folder, path, flags, mode);
     if (fd != -1 || errno != EWOULDBLOCK)
         return fd;

@@ -62,6 +62,13 @@ constexpr int kAKLeaseBreakWaitMilliSec = 5000;
 // needs no wait costs one system call.
 int AKFileOpenAtPastLeaseBreak(int folder, char const* path, int flags, mode_t mode = 0);
 
+// Whether a thread of this process is in AKFileOpenAtPastLeaseBreak now.
+// Between its tries the file has no writer, so a read lease asked for then
+// is granted, and breaks again at its next try: the program's own leases
+// are not asked for meanwhile, or a writer trying slowly (the message
+// thread drawing its windows between tries) would never get through.
+bool AKFileWriterOpensPastLeases();
+
 // What a person reads of a write's failure when a reader held the file: the
 // errno of AKFileOpenAtPastLeaseBreak (EWOULDBLOCK, ECANCELED) in words;
 // null for any other reason.

@@ -11,6 +11,8 @@
 
 #include "audio/providers/QVProviderFileWatch.h"
 #include "audio/providers/QVProviderMgr.h"
+#include "foundation/files/AKFileKinds.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "tests/audio/providers/ProviderTestSupport.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -328,8 +331,8 @@ TEST_F(ProviderFileWatchTest, AFileOpenForWritingIsNotLeasedUntilItsWriterCloses
 TEST_F(ProviderFileWatchTest, ARenderTakingTheReportsAtEachBlockAsksForALeaseAWriterHoldsOnlyNowAndThen)
 {
     // The offline render takes the reports at each of its blocks: while a
-    // writer holds a sound's file, the lease is asked for again after 5 ms,
-    // then after twice as long each time, not at every block.
+    // writer holds a sound's file, the lease is asked for again now and
+    // then, after twice as long each time, not at every block.
     std::string const name = "holder.wav";
     QVProvider* const provider = Load(name, SF_FORMAT_PCM_16);
     ASSERT_EQ(provider->GetMode(), kQVProviderModeMapped);
@@ -343,13 +346,56 @@ TEST_F(ProviderFileWatchTest, ARenderTakingTheReportsAtEachBlockAsksForALeaseAWr
     double const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     unsigned long long const tries = QVProviderFileWatch::Shared().RetakeCount() - before;
     EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 0u);
-    // Tries at 5, 15, 35... ms after the break: log2 of the time taken, with
-    // a margin for the coarse clock.
+    // Tries at most at 5, 15, 35... ms after the break: log2 of the time
+    // taken, with a margin for the coarse clock.
     EXPECT_LE(static_cast<double>(tries), std::log2(1.0 + elapsed / 0.005) + 2.0) << elapsed << " s";
     ASSERT_EQ(::close(writer), 0);
     QVProviderFileWatch::Shared().TakeReports();
     EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 1u);
     EXPECT_FALSE(provider->IsFileRewritten());
+}
+
+// The message thread that writes over a playing sound (a bounce, a save)
+// keeps its windows live between its tries at the open (a sanitized program
+// on a loaded machine took tens of milliseconds to draw them).
+class SlowWindowsListener : public AKWorkProgressListener
+{
+public:
+    bool OnWorkProgress(double) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return true;
+    }
+};
+
+std::unique_ptr<AKWorkProgressListener> MakeSlowWindowsListener(char const*)
+{
+    return std::make_unique<SlowWindowsListener>();
+}
+
+TEST_F(ProviderFileWatchTest, AWriterOfThisProgramGetsPastTheLeaseOfASoundItPlaysHoweverSlowlyItTriesAgain)
+{
+    // Its open meets the lease, which the watch's thread gives back; the
+    // lease is not asked for again before the writer has had its turn.
+    mServices.readOffMainThread = true;
+    std::string const name = "played.wav";
+    QVProvider* const provider = Load(name, SF_FORMAT_PCM_16);
+    ASSERT_EQ(provider->GetMode(), kQVProviderModeMapped);
+    ASSERT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 1u);
+    AKWorkProgressSetWaitMaker(&MakeSlowWindowsListener);
+    errno = 0;
+    int const writer =
+        AKFileOpenAtPastLeaseBreak(AT_FDCWD, mFolder.File(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    int const reason = errno;
+    AKWorkProgressSetWaitMaker(nullptr);
+    ASSERT_GE(writer, 0) << "errno " << reason << ": "
+                         << (AKFileHeldByReaderText(reason) ? AKFileHeldByReaderText(reason) : "");
+    ASSERT_EQ(::close(writer), 0);
+    // Once the writer is gone, the lease stands again.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (QVProviderFileWatch::Shared().GuardedCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(QVProviderFileWatch::Shared().GuardedCount(), 1u);
 }
 
 TEST_F(ProviderFileWatchTest, TheWatchsThreadLeasesTheFileAgainOnceTheLastWriterIsGone)
