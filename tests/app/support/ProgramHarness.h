@@ -282,8 +282,8 @@ public:
         return false;
     }
 
-    // Ends the server as Stop does but keeps its name for StartAgain: a
-    // server that goes away under its clients.
+    // Ends the server, asked and then killed after kEndWait, but keeps its
+    // name for StartAgain: a server that goes away under its clients.
     void End() { mServer.Terminate(kEndWait); }
 
     // Asks the server to end and waits up to `limit` for it; whether it
@@ -317,18 +317,19 @@ public:
         return ProgramHarness::ReadCommand("jack_lsp 2>/dev/null").find(port) != std::string::npos;
     }
 
-    // Asks the server to end, kills it after kEndWait; waits for it either
+    // Asks the server to end, kills it after kStopWait; waits for it either
     // way, then gives its name back to the pool. A server whose clients are
-    // alive, or have left its graph (the program's does when it quits),
-    // ends within a second or two; one with a stuck client first waits out
-    // its 5 s time-out, well within the wait. Only a client that died inside
-    // the graph (a program killed) holds it longer: a synchronous server
-    // takes a minute or more to throw such a client out, and is killed then.
-    // A server that ends by itself leaves no entry in the machine's registry
-    // of JACK servers.
+    // alive or closed ends within a tenth of a second. The program never
+    // closes its client (see CJackConnection.h): it leaves the graph and
+    // ends, and a server that outlives such a client waits out its time-out
+    // twice when asked to end (10 s, at times a minute), which a test's end
+    // has no use for. A killed server leaves its entry in the machine's
+    // registry of JACK servers and a few files named after it; the next
+    // server started takes its shared memory back, and the pool's names
+    // bound the files.
     void Stop()
     {
-        mServer.Terminate(kEndWait);
+        mServer.Terminate(kStopWait);
         mSlot.Release();
     }
 
@@ -337,6 +338,7 @@ public:
 
 private:
     static constexpr std::chrono::seconds kEndWait{10};
+    static constexpr std::chrono::seconds kStopWait{2};
 
     // Takes a free name of the pool and starts a server under it.
     bool StartFresh(std::string const& logPath, std::string* reason)
