@@ -413,16 +413,9 @@ protected:
         return sequence;
     }
 
-    // The row's document: a copy of the saved one in the row's folder,
-    // opened in the shared program (in *opened, and mDocument).
-    void OpenInRow(fs::path const& saved, fs::path* opened)
-    {
-        *opened = mDocument = RowCopyOf(saved);
-        ASSERT_NO_FATAL_FAILURE(OpenRowDocument(mDocument, kTitle));
-    }
-
 public:
-    // The rows (each opens its document with OpenInRow and leaves it saved).
+    // The rows (each opens a copy of its document with OpenRowCopyOf and
+    // leaves it saved).
     void SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped();
     void TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved();
     void WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone();
@@ -482,8 +475,8 @@ void OrvelPlayerDocumentView::SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSa
 {
     fs::path const fixture = SaveSlatesDocument();
     ASSERT_TRUE(fs::is_regular_file(fixture));
-    fs::path document;
-    ASSERT_NO_FATAL_FAILURE(OpenInRow(fixture, &document));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
 
     // A slate per sequence with children and per player outside sequences:
     // four, each centred where its object's description puts it, seen
@@ -586,8 +579,8 @@ void OrvelPlayerDocumentView::TheMidiStripEditsTheSelectedPlayersPatcherAndTheEd
 {
     fs::path const fixture = SaveMidiDocument();
     ASSERT_EQ(SavedMidiNumber(fixture, "Solo", "Controller"), 7) << "the fixture's mapping";
-    fs::path document;
-    ASSERT_NO_FATAL_FAILURE(OpenInRow(fixture, &document));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
     auto const find = [&](std::string const& name, std::string const& text, ComponentLine* found) {
         for (ComponentLine const& line : Components()) {
             if (line.name == name && (text.empty() || (!line.texts.empty() && line.texts.front() == text))) {
@@ -671,8 +664,8 @@ void OrvelPlayerDocumentView::WithTheCommandsDrawerOpenASlateIsDeletedByItsButto
 {
     fs::path const fixture = SaveSlatesDocument();
     ASSERT_TRUE(fs::is_regular_file(fixture));
-    fs::path document;
-    ASSERT_NO_FATAL_FAILURE(OpenInRow(fixture, &document));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
 
     // The commands drawer's opener: the push button with tooltip 4.
     PanelLine opener;
@@ -761,8 +754,8 @@ void OrvelPlayerDocumentView::OpenersSlideTheirDrawersInOneAtATimeAndEscapeClose
 {
     fs::path const fixture = SaveFixtureDocument();
     ASSERT_TRUE(fs::is_regular_file(fixture));
-    fs::path document;
-    ASSERT_NO_FATAL_FAILURE(OpenInRow(fixture, &document));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
 
     // The sounds and players openers: push buttons with tooltips 6 and 7.
     PanelLine main, sounds, players;
@@ -823,8 +816,8 @@ void OrvelPlayerDocumentView::ThePointerRestingOnZoomInShowsItsTooltip()
 {
     fs::path const fixture = SaveFixtureDocument();
     ASSERT_TRUE(fs::is_regular_file(fixture));
-    fs::path document;
-    ASSERT_NO_FATAL_FAILURE(OpenInRow(fixture, &document));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
 
     // The zoom-in button: a push button with tooltip 10.
     PanelLine main, zoomIn;
@@ -996,8 +989,8 @@ void OrvelPlayerDocumentView::AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeave
     AKDictionary global;
     global.SetValue(AKString("ViewModes"), AKValueSetasUInt(2));
     mMix->document->GetHostSettings().SetValue(AKString("Global"), AKValueSetasAKDictionary(global));
-    fs::path document;
-    ASSERT_NO_FATAL_FAILURE(OpenInRow(SaveDocument(*mMix), &document));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(SaveDocument(*mMix), kTitle));
+    fs::path const document = mDocument;
     std::vector<double> const original = SavedBoundaries(document);
     ASSERT_EQ(original.size(), 2u);
     ASSERT_NEAR(original[0], 1.0, 1e-9);
@@ -1358,8 +1351,8 @@ void OrvelPlayerDocumentView::ATimeSelectionDraggedOnATrackAndAStoredPresetAreSa
     ASSERT_TRUE(ReadSavedSequence(fixture, &original));
     ASSERT_EQ(original.presets.size(), std::size_t(kQVPresetCount));
     ASSERT_FALSE(original.presets[2]) << "the fixture starts without preset C";
-    fs::path document;
-    ASSERT_NO_FATAL_FAILURE(OpenInRow(fixture, &document));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
     ASSERT_TRUE(WaitFor([&] { return RowSoundsLoaded(); }, 30s))
         << "the sound did not load: " << ProgramHarness::Tail(mOutput);
 
@@ -1528,8 +1521,8 @@ void OrvelPlayerDocumentView::ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitl
         ASSERT_EQ(mMix->handler->DoEasyNewCursor(&player, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
     }
     CentreOnSequence(sequence);
-    fs::path document;
-    ASSERT_NO_FATAL_FAILURE(OpenInRow(SaveDocument(*mMix), &document));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(SaveDocument(*mMix), kTitle));
+    fs::path const document = mDocument;
 
     // The presets block, the buttons over its discs, the sequence's title
     // bar (the first title after its panel) and the zoom-in button (tooltip

@@ -112,6 +112,15 @@ protected:
             << PanelsTextOf(mWindow);
     }
 
+    // A copy of that document in the row's folder (RowCopyOf), opened in the
+    // row (OpenRowDocument): mDocument names the copy, which the row's saves
+    // then write.
+    void OpenRowCopyOf(std::filesystem::path const& document, std::string const& title)
+    {
+        mDocument = RowCopyOf(document);
+        ASSERT_NO_FATAL_FAILURE(OpenRowDocument(mDocument, title));
+    }
+
     // The program has logged, since the row's document was opened, that it
     // finished loading sounds: the document's own (the count in that line
     // is the program's total, which the lobby and the rows before add to).
