@@ -2,7 +2,9 @@
 // Orvel-Player on an X server and a JACK server of the test's own, with HOME
 // in a temporary folder whose preferences name the JACK device and free OSC
 // ports (and turn the frame gauges on where a test reads them), opens a saved
-// document given on its command line. Its view shows the main background and the gauges' texts; a view
+// document given on its command line, or, for the tests that run as rows of
+// one started program, typed into the lobby's Open chooser. Its view shows
+// the main background and the gauges' texts; a view
 // mode toggled by its shortcut is saved with the document; its slates stand
 // where the document placed them, and a slate dragged by its frame is saved
 // at its new place; the MIDI inspector strip opens from its menu shortcut,
@@ -48,6 +50,7 @@
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/ProgramSession.h"
+#include "tests/app/support/ProgramSharedSession.h"
 #include "tests/app/support/XWindowGrab.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
@@ -79,7 +82,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramHarness::WaitFor;
 
-char const kTitle[] = "Concert";
 // The document view's main background, 0xRRGGBB.
 constexpr uint32_t kMainBackground = (60u << 16) | (60u << 8) | 110u;
 // The audio-load gauge's label starts here, in view pixels from the left,
@@ -214,8 +216,7 @@ double SoundSeconds(fs::path const& path)
 
 // The slates' document: what holds a slate and what does not. Each slate's
 // centre is stored with its object, in layer units (y grows upwards); the
-// view shows the layer's centre at a zoom of its own.
-constexpr double kLayerCentre = 50000.0;
+// view shows the layer's centre at a zoom of its own (kLayerCentre).
 constexpr double kLayerZoom = 0.5;
 struct StoredSlate {
     char const* name;
@@ -271,8 +272,10 @@ long long SavedMidiNumber(fs::path const& document, std::string const& name, std
 }
 
 // The program session on a JACK server of the test's own, over documents
-// titled "Concert".
-class OrvelPlayerDocumentView : public ProgramSession
+// titled "Concert". The tests that neither quit, nor change the
+// preferences or the program's start, run as rows of a shared program
+// (ProgramSharedSession), each on its own document.
+class OrvelPlayerDocumentView : public ProgramSharedSession
 {
 protected:
     void SetUp() override
@@ -282,11 +285,7 @@ protected:
                 ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
         }
         ProgramSession::SetUp();
-    }
-    void TearDown() override
-    {
-        ProgramSession::TearDown();
-        mMix.reset();
+        mSharedOnJack = true;
     }
 
     // Saves the fixture's document as "Concert.qvd" in the test's folder,
@@ -414,7 +413,19 @@ protected:
         return sequence;
     }
 
-    std::unique_ptr<MixDocument> mMix;
+public:
+    // The rows (each opens a copy of its document with OpenRowCopyOf and
+    // leaves it saved).
+    void SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped();
+    void TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved();
+    void WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone();
+    void OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem();
+    void ThePointerRestingOnZoomInShowsItsTooltip();
+    void AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep();
+    void ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms();
+    void ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset();
+
+protected:
     // Set before Launch for a test that reads the program's OSC replies.
     bool mOscSendEnabled = false;
 };
@@ -460,13 +471,12 @@ TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWith
     QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped)
+void OrvelPlayerDocumentView::SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped()
 {
-    fs::path const document = SaveSlatesDocument();
-    ASSERT_TRUE(fs::is_regular_file(document));
-    Launch(document, false);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    fs::path const fixture = SaveSlatesDocument();
+    ASSERT_TRUE(fs::is_regular_file(fixture));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
 
     // A slate per sequence with children and per player outside sequences:
     // four, each centred where its object's description puts it, seen
@@ -563,17 +573,14 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
         else
             EXPECT_NEAR(y, stored.y, 1e-6) << stored.name;
     }
-
-    QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerDocumentView, TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved)
+void OrvelPlayerDocumentView::TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved()
 {
-    fs::path const document = SaveMidiDocument();
-    ASSERT_EQ(SavedMidiNumber(document, "Solo", "Controller"), 7) << "the fixture's mapping";
-    Launch(document, false);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    fs::path const fixture = SaveMidiDocument();
+    ASSERT_EQ(SavedMidiNumber(fixture, "Solo", "Controller"), 7) << "the fixture's mapping";
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
     auto const find = [&](std::string const& name, std::string const& text, ComponentLine* found) {
         for (ComponentLine const& line : Components()) {
             if (line.name == name && (text.empty() || (!line.texts.empty() && line.texts.front() == text))) {
@@ -594,8 +601,22 @@ TEST_F(OrvelPlayerDocumentView, TheMidiStripEditsTheSelectedPlayersPatcherAndThe
         << "no MIDI strip in the toolkit dump:\n"
         << ComponentsText();
     EXPECT_EQ(strip.rect.height, 300);
+    // The content of the strip's window (the lobby's window shows one as
+    // well).
     ComponentLine content;
-    ASSERT_TRUE(find("CDocWindowView", "", &content)) << ComponentsText();
+    auto const holdsTheStrip = [&] {
+        for (ComponentLine const& line : Components()) {
+            ScreenRect const& r = line.rect;
+            if (line.name == "CDocWindowView" && r.x <= strip.rect.x && r.y <= strip.rect.y &&
+                r.x + r.width >= strip.rect.x + strip.rect.width &&
+                r.y + r.height >= strip.rect.y + strip.rect.height) {
+                content = line;
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(holdsTheStrip()) << ComponentsText();
     EXPECT_EQ(strip.rect.y + strip.rect.height + 1, content.rect.y + content.rect.height);
     EXPECT_TRUE(find("JCLabel", "Select an Object to Inspect", &device)) << ComponentsText();
 
@@ -637,17 +658,14 @@ TEST_F(OrvelPlayerDocumentView, TheMidiStripEditsTheSelectedPlayersPatcherAndThe
     TypeKeys("ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return SavedMidiNumber(document, "Solo", "Controller") == 127; }, 30s, 100ms))
         << "saved number " << SavedMidiNumber(document, "Solo", "Controller") << ": " << ProgramHarness::Tail(mOutput);
-
-    QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone)
+void OrvelPlayerDocumentView::WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone()
 {
-    fs::path const document = SaveSlatesDocument();
-    ASSERT_TRUE(fs::is_regular_file(document));
-    Launch(document, false);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    fs::path const fixture = SaveSlatesDocument();
+    ASSERT_TRUE(fs::is_regular_file(fixture));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
 
     // The commands drawer's opener: the push button with tooltip 4.
     PanelLine opener;
@@ -730,17 +748,14 @@ TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsBut
         [&] { return SavedObjects(document, &saved) && FindObjectNamed(saved, "Strings") != nullptr; }, 30s))
         << "the sequence did not come back: " << ProgramHarness::Tail(mOutput);
     EXPECT_TRUE(saved == original) << "the saved tree differs from the first one";
-
-    QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem)
+void OrvelPlayerDocumentView::OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem()
 {
-    fs::path const document = SaveFixtureDocument();
-    ASSERT_TRUE(fs::is_regular_file(document));
-    Launch(document, false);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    fs::path const fixture = SaveFixtureDocument();
+    ASSERT_TRUE(fs::is_regular_file(fixture));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
 
     // The sounds and players openers: push buttons with tooltips 6 and 7.
     PanelLine main, sounds, players;
@@ -795,17 +810,14 @@ TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClo
         closed = WaitNudging([&] { return drawers().empty(); }, 10s);
     }
     ASSERT_TRUE(closed) << "Escape left a drawer:\n" << PanelsText();
-
-    QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
+void OrvelPlayerDocumentView::ThePointerRestingOnZoomInShowsItsTooltip()
 {
-    fs::path const document = SaveFixtureDocument();
-    ASSERT_TRUE(fs::is_regular_file(document));
-    Launch(document, false);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    fs::path const fixture = SaveFixtureDocument();
+    ASSERT_TRUE(fs::is_regular_file(fixture));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
 
     // The zoom-in button: a push button with tooltip 10.
     PanelLine main, zoomIn;
@@ -868,8 +880,6 @@ TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
     EXPECT_TRUE(shows) << "dark pixels " << dark() << " of " << inner << ", light pixels "
                        << CountLight(shot, box.x, box.y, box.width, box.height, 200);
     EXPECT_LT(CountColour(shot, box, kMainBackground), inner / 10) << "the box covers the view there";
-
-    QuitAndCheckNothingIsLeft();
 }
 
 TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOscOnADoubleClickAsStopAllPlayersDoes)
@@ -963,7 +973,7 @@ std::vector<double> SavedBoundaries(fs::path const& path)
     return ends;
 }
 
-TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep)
+void OrvelPlayerDocumentView::AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep()
 {
     // "Strings": one track of two zones, [0, 1] and [1, 2], its slate at the
     // layer's centre shown at its own size; markers shown.
@@ -979,13 +989,11 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
     AKDictionary global;
     global.SetValue(AKString("ViewModes"), AKValueSetasUInt(2));
     mMix->document->GetHostSettings().SetValue(AKString("Global"), AKValueSetasAKDictionary(global));
-    fs::path const document = SaveDocument(*mMix);
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(SaveDocument(*mMix), kTitle));
+    fs::path const document = mDocument;
     std::vector<double> const original = SavedBoundaries(document);
     ASSERT_EQ(original.size(), 2u);
     ASSERT_NEAR(original[0], 1.0, 1e-9);
-    Launch(document, false);
-    if (IsSkipped() || HasFatalFailure())
-        return;
 
     // The track panel on the screen; its width shows the whole track.
     PanelLine panel;
@@ -1052,8 +1060,6 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
         << "one undo did not take the first drag back: saved " << (saved.empty() ? -1.0 : saved[0]) << " "
         << ProgramHarness::Tail(mOutput);
     EXPECT_NEAR(saved[1], original[1], 1e-9);
-
-    QuitAndCheckNothingIsLeft();
 }
 
 // The values an OSC dump reply of a player holds, by key, from oscdump's
@@ -1327,7 +1333,7 @@ bool ReadSavedSequence(fs::path const& path, SavedSequence* saved)
     });
 }
 
-TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms)
+void OrvelPlayerDocumentView::ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms()
 {
     // A sequence of 10 s over a sine with two players attached at its start
     // (so its slate shows the presets block), the slate at the layer's
@@ -1340,13 +1346,15 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     QVObjectPlayable* second = nullptr;
     ASSERT_EQ(mMix->handler->DoEasyNewCursor(&second, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
     CentreOnSequence(sequence);
-    fs::path const document = SaveDocument(*mMix);
+    fs::path const fixture = SaveDocument(*mMix);
     SavedSequence original;
-    ASSERT_TRUE(ReadSavedSequence(document, &original));
+    ASSERT_TRUE(ReadSavedSequence(fixture, &original));
     ASSERT_EQ(original.presets.size(), std::size_t(kQVPresetCount));
     ASSERT_FALSE(original.presets[2]) << "the fixture starts without preset C";
-    if (!LaunchWithItsSound(document))
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(fixture, kTitle));
+    fs::path const document = mDocument;
+    ASSERT_TRUE(WaitFor([&] { return RowSoundsLoaded(); }, 30s))
+        << "the sound did not load: " << ProgramHarness::Tail(mOutput);
 
     // The track panel and the presets block's ten buttons, in the order of
     // the panel dump (parents first).
@@ -1436,8 +1444,6 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     for (unsigned int n = 0; n < kQVPresetCount; ++n)
         EXPECT_EQ(saved.presets[n], n == 2) << "preset " << char('A' + n);
     SaveSnapshot("document-sequence-preset.png");
-
-    QuitAndCheckNothingIsLeft();
 }
 
 TEST_F(OrvelPlayerDocumentView, ADoubleClickCountsByTheHandsTimeWhenTheProgramTakesItsEventsLate)
@@ -1493,7 +1499,7 @@ TEST_F(OrvelPlayerDocumentView, ADoubleClickCountsByTheHandsTimeWhenTheProgramTa
     QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset)
+void OrvelPlayerDocumentView::ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset()
 {
     // The sequence "Strings" of two tracks over a sine with two players
     // attached (so its slate shows the presets block), its slate at its
@@ -1515,10 +1521,8 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
         ASSERT_EQ(mMix->handler->DoEasyNewCursor(&player, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
     }
     CentreOnSequence(sequence);
-    fs::path const document = SaveDocument(*mMix);
-    Launch(document, false);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(SaveDocument(*mMix), kTitle));
+    fs::path const document = mDocument;
 
     // The presets block, the buttons over its discs, the sequence's title
     // bar (the first title after its panel) and the zoom-in button (tooltip
@@ -1614,8 +1618,6 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
     for (unsigned int n = 0; n < saved.presets.size(); ++n)
         EXPECT_TRUE(saved.presets[n]) << "preset " << char('A' + n);
     SaveSnapshot("document-sequence-slate-preset.png");
-
-    QuitAndCheckNothingIsLeft();
 }
 
 // The drag folders the program left in a temporary folder.
@@ -1770,5 +1772,62 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
 
     QuitAndCheckNothingIsLeft();
 }
+
+// The rows above, by group, each group in one started program on a JACK
+// server of its own (see ProgramSharedSession): a row saves its document,
+// opens its own copy of it, acts, and leaves it saved, and the document is
+// closed unedited. A group's rows share no document.
+struct ViewRow {
+    char const* name;
+    void (OrvelPlayerDocumentView::*body)();
+};
+
+struct ViewGroup {
+    char const* name;
+    std::vector<ViewRow> rows;
+};
+
+void PrintTo(ViewGroup const& group, std::ostream* stream) { *stream << group.name; }
+
+ViewGroup const kViewGroups[] = {
+    {"Slates",
+     {
+         {"SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped",
+          &OrvelPlayerDocumentView::SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped},
+         {"WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone",
+          &OrvelPlayerDocumentView::WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone},
+         {"ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset",
+          &OrvelPlayerDocumentView::ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset},
+         {"TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved",
+          &OrvelPlayerDocumentView::TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved},
+     }},
+    {"Pointer",
+     {
+         {"OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem",
+          &OrvelPlayerDocumentView::OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem},
+         {"ThePointerRestingOnZoomInShowsItsTooltip",
+          &OrvelPlayerDocumentView::ThePointerRestingOnZoomInShowsItsTooltip},
+         {"AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep",
+          &OrvelPlayerDocumentView::AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep},
+         {"ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms",
+          &OrvelPlayerDocumentView::ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms},
+     }},
+};
+
+class OrvelPlayerDocumentViewShared : public OrvelPlayerDocumentView, public ::testing::WithParamInterface<ViewGroup>
+{};
+
+TEST_P(OrvelPlayerDocumentViewShared, EachRowActsOnItsOwnDocument)
+{
+    RunRows(
+        GetParam().rows, [](ViewRow const& row) { return std::string(row.name); },
+        [&](ViewRow const& row) {
+            ASSERT_NO_FATAL_FAILURE((this->*row.body)());
+            ASSERT_NO_FATAL_FAILURE(CloseRowDocument(false));
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, OrvelPlayerDocumentViewShared, ::testing::ValuesIn(kViewGroups),
+                         [](::testing::TestParamInfo<ViewGroup> const& info) { return std::string(info.param.name); });
 
 }  // namespace

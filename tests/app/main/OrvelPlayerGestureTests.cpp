@@ -7,13 +7,15 @@
 // cancels a drag of the volume slider with Ctrl held, and a drag of a
 // multi-player's pad with Alt held (all subs following) puts every sub
 // back. What the program did is read back from the files saved by Ctrl+S.
+// The gestures run as rows of one started program (ProgramSharedSession),
+// each on a copy of its own document opened from the lobby's window.
 
 #include "app/shell/CTooltipMgr.h"
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramSharedSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/objects/AKObjectUIPeer.h"
 #include "widgets/controls/LSliderCurves.h"
@@ -39,7 +41,7 @@ constexpr char const* kSubNames[] = {"One", "Two", "Three"};
 constexpr double kSubSpeeds[] = {1.0, 2.0, 4.0};
 constexpr double kSubVolumes[] = {0.0, -12.0, -24.0};
 
-class OrvelPlayerGestures : public ProgramSequenceSession
+class OrvelPlayerGestures : public ProgramSharedSession
 {
 protected:
     // The player "Solo" alone on the layer at that speed and volume, or the
@@ -152,9 +154,7 @@ protected:
     void DoubleClickTheSpeedSlider(double speed, double at, double expected, char const* snapshot)
     {
         ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer(speed, 0.0, false, 1.0));
-        Launch(mDocument, kTitle);
-        if (IsSkipped() || HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mDocument, kTitle));
         PanelLine slider;
         ASSERT_TRUE(WidenTheSlateUntil("LSliderLinear", kSpeedSliderTip, 100, &slider))
             << "no speed slider in the widened slate:\n"
@@ -175,27 +175,37 @@ protected:
             << "a double click at " << at << " of the slider took the speed from " << speed << " to "
             << SavedState(file, "Solo", "Speed");
         SaveSnapshot(snapshot);
-        QuitAndCheckNothingIsLeft();
     }
 
     static constexpr long kSpeedSliderTip = 55;
     static constexpr long kVolumeSliderTip = 50;
     static constexpr int kKnobSize = 16;
+
+public:
+    // The rows (each saves its document, opens a copy of it with
+    // OpenRowCopyOf and leaves it saved).
+    void ADoubleClickFarLeftOnTheSpeedSliderFromASlowForwardSpeedGivesOne();
+    void ADoubleClickLeftOnTheSpeedSliderFromTwoGivesOne();
+    void ADoubleClickRightOnTheSpeedSliderFromMinusTwoGivesMinusOne();
+    void AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichGivesZero();
+    void APressOnASliderAwayFromItsKnobThenADragSetsTheValueWhereTheDragEnds();
+    void EscapeWithCtrlHeldCancelsADragOfTheVolumeSlider();
+    void EscapeWithAltHeldPutsEverySubOfAPadDragBack();
 };
 
 // From 0.3, the first click at the far left sends the knob gliding toward
 // -8, past -1: the double click still means forward.
-TEST_F(OrvelPlayerGestures, ADoubleClickFarLeftOnTheSpeedSliderFromASlowForwardSpeedGivesOne)
+void OrvelPlayerGestures::ADoubleClickFarLeftOnTheSpeedSliderFromASlowForwardSpeedGivesOne()
 {
     DoubleClickTheSpeedSlider(0.3, 0.05, 1.0, "speed-double-click-from-0.3.png");
 }
 
-TEST_F(OrvelPlayerGestures, ADoubleClickLeftOnTheSpeedSliderFromTwoGivesOne)
+void OrvelPlayerGestures::ADoubleClickLeftOnTheSpeedSliderFromTwoGivesOne()
 {
     DoubleClickTheSpeedSlider(2.0, 0.12, 1.0, "speed-double-click-from-2.png");
 }
 
-TEST_F(OrvelPlayerGestures, ADoubleClickRightOnTheSpeedSliderFromMinusTwoGivesMinusOne)
+void OrvelPlayerGestures::ADoubleClickRightOnTheSpeedSliderFromMinusTwoGivesMinusOne()
 {
     DoubleClickTheSpeedSlider(-2.0, 0.85, -1.0, "speed-double-click-from-minus-2.png");
 }
@@ -203,7 +213,7 @@ TEST_F(OrvelPlayerGestures, ADoubleClickRightOnTheSpeedSliderFromMinusTwoGivesMi
 // A multi-player's speed slider carries a tip that names what its double
 // click does there (speed 0, where a single player's gives 1 or -1), read
 // from the program's own tip texts, and the double click does it.
-TEST_F(OrvelPlayerGestures, AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichGivesZero)
+void OrvelPlayerGestures::AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichGivesZero()
 {
     mMix = std::make_unique<MixDocument>();
     QVObjectPlayable* player = nullptr;
@@ -213,9 +223,7 @@ TEST_F(OrvelPlayerGestures, AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichG
     ProgramSessionFiles::StoreSlateCentre(player, kLayerCentre, kLayerCentre);
     ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0);
     mDocument = SaveDocument(mMix->document, kTitle);
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mDocument, kTitle));
     PanelLine slider;
     ASSERT_TRUE(WidenTheSlateUntil("LSliderLinear", kSpeedSliderTip, 100, &slider))
         << "no speed slider in the widened slate:\n"
@@ -237,19 +245,16 @@ TEST_F(OrvelPlayerGestures, AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichG
         SaveUntilRead([&](AKDictionary const& saved) { return SavedState(saved, "Chorus", "Speed") == 0.0; }, &file))
         << "a double click took the multi-player's speed from 2 to " << SavedState(file, "Chorus", "Speed");
     SaveSnapshot("multi-speed-double-click.png");
-    QuitAndCheckNothingIsLeft();
 }
 
 // A press on the volume slider and on the speed slider away from the knob
 // sends the knob there, and the drag that follows goes on from there: the
 // value saved is the one where the drag let go. Each slider's tip says what
 // a press does.
-TEST_F(OrvelPlayerGestures, APressOnASliderAwayFromItsKnobThenADragSetsTheValueWhereTheDragEnds)
+void OrvelPlayerGestures::APressOnASliderAwayFromItsKnobThenADragSetsTheValueWhereTheDragEnds()
 {
     ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer(1.0, 0.0, false, 1.0));
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mDocument, kTitle));
     CTooltipMgr tips;
     ASSERT_NO_FATAL_FAILURE(LoadProgramTips(&tips));
 
@@ -319,21 +324,18 @@ TEST_F(OrvelPlayerGestures, APressOnASliderAwayFromItsKnobThenADragSetsTheValueW
             << " is " << SavedState(file, "Solo", c.name);
     }
     SaveSnapshot("slider-press-then-drag.png");
-    QuitAndCheckNothingIsLeft();
 }
 
 // The knob of the volume slider dragged to the right, Ctrl pressed on the
 // way (fine motion from there on), then Escape before the release: the
 // volume is the saved one again.
-TEST_F(OrvelPlayerGestures, EscapeWithCtrlHeldCancelsADragOfTheVolumeSlider)
+void OrvelPlayerGestures::EscapeWithCtrlHeldCancelsADragOfTheVolumeSlider()
 {
     // At -5.574 dB the knob stands in the middle of the slider (its curve
     // gives sin(pi/4) of the range there).
     double const volume = -48.0 + 60.0 * std::sin(M_PI / 4.0);
     ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer(1.0, volume, false, 1.0));
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mDocument, kTitle));
     PanelLine slider;
     ASSERT_TRUE(WidenTheSlateUntil("LSliderLinear", kVolumeSliderTip, 100, &slider))
         << "no volume slider in the widened slate:\n"
@@ -369,18 +371,15 @@ TEST_F(OrvelPlayerGestures, EscapeWithCtrlHeldCancelsADragOfTheVolumeSlider)
     ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
     EXPECT_NEAR(SavedState(file, "Solo", "Volume"), saved, 1e-9) << "Escape with Ctrl held kept the dragged volume";
     SaveSnapshot("escape-ctrl-slider-cancelled.png");
-    QuitAndCheckNothingIsLeft();
 }
 
 // The handle of the first sub on the multi-player's pad dragged with Alt
 // (every sub follows), then Escape with Alt still held: every sub's speed
 // and volume is the saved one again.
-TEST_F(OrvelPlayerGestures, EscapeWithAltHeldPutsEverySubOfAPadDragBack)
+void OrvelPlayerGestures::EscapeWithAltHeldPutsEverySubOfAPadDragBack()
 {
     ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer(1.0, 0.0, true, 1.0));
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mDocument, kTitle));
     PanelLine pad;
     ASSERT_TRUE(WidenTheSlateUntil("CPanelCrsMapController", -1, 100, &pad)) << "no pad in the widened slate:\n"
                                                                              << PanelsText();
@@ -445,7 +444,40 @@ TEST_F(OrvelPlayerGestures, EscapeWithAltHeldPutsEverySubOfAPadDragBack)
         },
         &file))
         << "the drag with Alt did not move every sub";
-    QuitAndCheckNothingIsLeft();
+}
+
+// The rows above in one started program (see ProgramSharedSession); a
+// row's document holds its own player, and the row leaves it saved.
+struct GestureRow {
+    char const* name;
+    void (OrvelPlayerGestures::*body)();
+};
+
+GestureRow const kGestureRows[] = {
+    {"ADoubleClickFarLeftOnTheSpeedSliderFromASlowForwardSpeedGivesOne",
+     &OrvelPlayerGestures::ADoubleClickFarLeftOnTheSpeedSliderFromASlowForwardSpeedGivesOne},
+    {"ADoubleClickLeftOnTheSpeedSliderFromTwoGivesOne",
+     &OrvelPlayerGestures::ADoubleClickLeftOnTheSpeedSliderFromTwoGivesOne},
+    {"ADoubleClickRightOnTheSpeedSliderFromMinusTwoGivesMinusOne",
+     &OrvelPlayerGestures::ADoubleClickRightOnTheSpeedSliderFromMinusTwoGivesMinusOne},
+    {"AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichGivesZero",
+     &OrvelPlayerGestures::AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichGivesZero},
+    {"APressOnASliderAwayFromItsKnobThenADragSetsTheValueWhereTheDragEnds",
+     &OrvelPlayerGestures::APressOnASliderAwayFromItsKnobThenADragSetsTheValueWhereTheDragEnds},
+    {"EscapeWithCtrlHeldCancelsADragOfTheVolumeSlider",
+     &OrvelPlayerGestures::EscapeWithCtrlHeldCancelsADragOfTheVolumeSlider},
+    {"EscapeWithAltHeldPutsEverySubOfAPadDragBack", &OrvelPlayerGestures::EscapeWithAltHeldPutsEverySubOfAPadDragBack},
+};
+
+TEST_F(OrvelPlayerGestures, EachRowActsOnItsOwnDocument)
+{
+    RunRows(
+        std::vector<GestureRow>(std::begin(kGestureRows), std::end(kGestureRows)),
+        [](GestureRow const& row) { return std::string(row.name); },
+        [&](GestureRow const& row) {
+            ASSERT_NO_FATAL_FAILURE((this->*row.body)());
+            ASSERT_NO_FATAL_FAILURE(CloseRowDocument(false));
+        });
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // document (the fixture document saved as "Lobby"); each row opens a
 // document of its own from the lobby's window (OpenRowDocument) and closes
 // it again (CloseRowDocument), and so leaves the program as it found it.
+// It runs with no sound device, or on a JACK server of the test's own for
+// rows whose documents play on one (mSharedOnJack).
 //
 // Who may change the shared program between rows: the row alone, while it
 // runs. After each row RunRows checks that the row left it fresh: the
@@ -101,12 +103,32 @@ protected:
     void OpenRowDocument(std::filesystem::path const& document, std::string const& title)
     {
         using namespace std::chrono_literals;
+        mRowOpenedAt = ProgramHarness::ReadText(mOutput).size();
         ASSERT_NO_FATAL_FAILURE(OpenByPath(document, title, mLobby));
         ASSERT_TRUE(FindWindow(title, &mWindow)) << "no window " << title;
         mTitle = title;
         ASSERT_TRUE(ProgramHarness::WaitFor([&] { return ViewFillsItsWindow(); }, 30s))
             << "the document view does not fill its window:\n"
             << PanelsTextOf(mWindow);
+    }
+
+    // A copy of that document in the row's folder (RowCopyOf), opened in the
+    // row (OpenRowDocument): mDocument names the copy, which the row's saves
+    // then write.
+    void OpenRowCopyOf(std::filesystem::path const& document, std::string const& title)
+    {
+        mDocument = RowCopyOf(document);
+        ASSERT_NO_FATAL_FAILURE(OpenRowDocument(mDocument, title));
+    }
+
+    // The program has logged, since the row's document was opened, that it
+    // finished loading sounds: the document's own (the count in that line
+    // is the program's total, which the lobby and the rows before add to).
+    bool RowSoundsLoaded() const
+    {
+        std::string const output = ProgramHarness::ReadText(mOutput);
+        return output.size() > mRowOpenedAt &&
+               output.find("# PROVIDERS: Has finished to load some sounds (", mRowOpenedAt) != std::string::npos;
     }
 
     // Ctrl+W closes the row's document: with `edited`, after the question
@@ -169,6 +191,10 @@ protected:
         return titles;
     }
 
+    // Whether the shared program plays on a JACK server of the test's own
+    // (started with it, and again with it after a row that broke it).
+    bool mSharedOnJack = false;
+
 private:
     // Failed parts of the running test's result: a row failed when it added one.
     static int FailedParts()
@@ -195,7 +221,7 @@ private:
         std::error_code ignored;
         std::filesystem::remove_all(mHome, ignored);
         std::filesystem::create_directories(mHome);
-        ASSERT_NO_FATAL_FAILURE(Launch(lobby, kLobbyTitle));
+        ASSERT_NO_FATAL_FAILURE(Launch(lobby, kLobbyTitle, mSharedOnJack));
         if (IsSkipped())
             return;
         mLobby = mWindow;
@@ -238,5 +264,7 @@ private:
 
     bool mStarted = false;
     Window mLobby = 0;
+    // Where the program's log stood when the row's document was opened.
+    std::size_t mRowOpenedAt = 0;
     std::string mPreferencesAtStart;
 };
