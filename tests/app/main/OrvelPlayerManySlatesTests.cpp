@@ -343,6 +343,7 @@ protected:
             TypeKeys("ctrl+z");
             break;
         }
+        Lap("door-asked");
         ASSERT_TRUE(WaitNudging([&] { return Holds(made, sounds); }, 600s))
             << "no " << made << " sequences with their sounds: " << ProgramHarness::Tail(mOutput);
         Lap("door-made");
