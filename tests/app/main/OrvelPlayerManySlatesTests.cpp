@@ -242,6 +242,7 @@ protected:
     // it; the sounds loaded and the view logged with them.
     void MakeThroughDoor(Door door, int count)
     {
+        mLap = std::chrono::steady_clock::now();
         std::string const title = "Many" + std::to_string(count);
         bool const fromDocument = door == Door::Open || door == Door::UndoOfDelete;
         bool const copies = door == Door::Paste || door == Door::Duplicate;
@@ -251,9 +252,11 @@ protected:
         std::vector<fs::path> loose;
         if (door == Door::NewSequencesWithSounds || door == Door::Drop)
             loose = WriteSounds("loose-" + title, count);
+        Lap("files");
         Launch(mDocument, title);
         if (IsSkipped() || HasFatalFailure())
             return;
+        Lap("launch");
         ASSERT_TRUE(WaitNudging([&] { return Holds(inDocument, inDocument); }, 600s))
             << "the document's " << inDocument << " sequences and sounds: " << ProgramHarness::Tail(mOutput);
         // The view as the door finds it: the document's slates it shows,
@@ -273,6 +276,7 @@ protected:
                 << "the view shows none of the document's " << inDocument
                 << " sequences: " << ProgramHarness::Tail(mOutput);
         }
+        Lap("document-shown");
         // The door's own holds are counted from here: an open's from the
         // program's start.
         mDoorFrom = door == Door::Open ? 0 : mProgram.Output().size();
@@ -286,6 +290,7 @@ protected:
         std::snprintf(last, sizeof last, "S%05d.wav", count - 1);
         switch (door) {
         case Door::Open:
+            Lap("door-made");
             return;
         case Door::NewSequencesWithSounds: {
             ASSERT_TRUE(OpenMenu("Tools")) << ComponentsText();
@@ -338,8 +343,18 @@ protected:
             TypeKeys("ctrl+z");
             break;
         }
+        Lap("door-asked");
         ASSERT_TRUE(WaitNudging([&] { return Holds(made, sounds); }, 600s))
             << "no " << made << " sequences with their sounds: " << ProgramHarness::Tail(mOutput);
+        Lap("door-made");
+    }
+
+    // Adds the time since the last lap to the phase times as that step.
+    void Lap(char const* step)
+    {
+        auto const now = std::chrono::steady_clock::now();
+        PhaseTimes::Add(step, now - mLap);
+        mLap = now;
     }
 
     // The inspector opened (Ctrl+I: the view selects only while a user of
@@ -410,6 +425,7 @@ protected:
         double const cpu1 = ProcessorSeconds(mProgram.Pid());
         double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         m.idleShare = (cpu1 - cpu0) / wall;
+        Lap("still");
         EXPECT_TRUE(LastViewCosts(mProgram.Output(), &m.costs));
         m.before = mBefore;
         m.held = LongestDoorHold(mProgram.Output(), mDoorFrom);
@@ -455,6 +471,7 @@ protected:
         };
         AKDictionary file;
         ASSERT_TRUE(SaveAndRead(look, &file)) << slates.size() << " sequences saved of " << count;
+        Lap("saved");
         if (!allPlaced)
             return;
         int outside = 0;
@@ -488,21 +505,28 @@ protected:
         }
     }
 
-    // Ctrl+Q, its question about the changes the door made answered "Don't
-    // Save"; then nothing the test started is left running.
+    // Ctrl+Q, its question about changes not saved (a save that failed
+    // leaves the door's) answered "Don't Save"; then nothing the test
+    // started is left running. The wait looks for the question without
+    // waiting for it: the program that has none ends meanwhile.
     void QuitWithoutSaving()
     {
         TypeKeys("ctrl+q");
         int status = -1;
-        bool const ended = WaitNudging(
-            [&] { return mProgram.WaitForExit(0ms, &status) || ClickShown("TextButton", "Don't Save"); }, 60s);
-        ASSERT_TRUE(ended) << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput);
+        bool const endsOrAsks =
+            WaitNudging([&] { return mProgram.WaitForExit(0ms, &status) || SaveQuestionShows(); }, 60s);
+        ASSERT_TRUE(endsOrAsks) << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput);
+        if (mProgram.IsRunning()) {
+            ASSERT_TRUE(ClickShown("TextButton", "Don't Save")) << ComponentsText();
+        }
         ASSERT_TRUE(WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 60s))
             << "still running after Don't Save: " << ProgramHarness::Tail(mOutput) << mProgram.DescribeStillRunning();
         CheckNothingIsLeftAfterExit(status);
+        Lap("quit");
     }
 
     std::vector<QVProvider*> mSounds;
+    std::chrono::steady_clock::time_point mLap;
     std::size_t mDoorFrom = 0;
     ViewCosts mBefore;
     // How many of the sequences are the document's own.
