@@ -270,7 +270,7 @@ TEST_F(OrvelPlayerBlockingWindows, TheProgressWindowAndAnAlertStayAboveTheWindow
     EXPECT_FALSE(MenuShows("Open...")) << "a blocked menu opened";
 
     // Cancel ends the open; the alert that tells it blocks the windows too.
-    ASSERT_TRUE(WaitNudging([&] { return FindShown("TextButton", "Cancel", &cancel); }, 60s)) << ComponentsText();
+    ASSERT_TRUE(WaitNudging([&] { return ShownNow("TextButton", "Cancel", &cancel); }, 60s)) << ComponentsText();
     ClickOn(cancel);
     fs::remove(mHold);
     ComponentLine told;

@@ -289,7 +289,7 @@ protected:
         EXPECT_EQ(mProgram.CountInOutput("The open of the document \"Large\" was cancelled"), cancelledBefore);
         int status = -1;
         bool const ended = WaitNudging(
-            [&] { return mProgram.WaitForExit(0ms, &status) || FindShown("TextButton", "Don't Save", &mAnswer); }, 60s);
+            [&] { return mProgram.WaitForExit(0ms, &status) || ShownNow("TextButton", "Don't Save", &mAnswer); }, 60s);
         ASSERT_TRUE(ended) << ComponentsText() << ProgramHarness::Tail(mOutput);
         if (mProgram.IsRunning()) {
             ClickOn(mAnswer);

@@ -575,7 +575,7 @@ TEST_F(OrvelPlayerSlatePlacement, ASlateBroughtToTheFrontMarksNothingAndIsKeptBy
         ASSERT_TRUE(WaitNudging(
             [&] {
                 ComponentLine question;
-                asked = FindShown("TextButton", "Don't Save", &question);
+                asked = ShownNow("TextButton", "Don't Save", &question);
                 return asked || mProgram.WaitForExit(0ms, &status);
             },
             30s))

@@ -133,7 +133,7 @@ TEST_F(OrvelPlayerWindowsShowDrawn, EachWindowShowsItsOwnPixelsTheMomentItMaps)
              ComponentLine cancel;
              ASSERT_TRUE(FindShown("TextButton", "Cancel", &cancel)) << ComponentsText();
              ClickOn(cancel);
-             ASSERT_TRUE(WaitNudging([&] { return !FindShown("TextButton", "Don't Save", &cancel); }, 30s));
+             ASSERT_TRUE(WaitNudging([&] { return !ShownNow("TextButton", "Don't Save", &cancel); }, 30s));
          }},
     };
     for (Case const& c : cases) {
@@ -282,7 +282,7 @@ TEST_F(OrvelPlayerWindowsShowDrawn, AWindowGrownFromOutsideShowsItsPlainBackgrou
              ComponentLine cancel;
              ASSERT_TRUE(FindShown("TextButton", "Cancel", &cancel)) << ComponentsText();
              ClickOn(cancel);
-             ASSERT_TRUE(WaitNudging([&] { return !FindShown("TextButton", "Don't Save", &cancel); }, 30s));
+             ASSERT_TRUE(WaitNudging([&] { return !ShownNow("TextButton", "Don't Save", &cancel); }, 30s));
          }},
     };
     for (GrowCase const& c : cases)

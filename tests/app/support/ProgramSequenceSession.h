@@ -544,7 +544,7 @@ protected:
         bool const shown = WaitNudging(
             [&] {
                 return (mProgram.CountInOutput("# WORK: Held at ") > 0 && FindAlertSaying(text, window) &&
-                        FindShown("TextButton", "Cancel", cancel)) ||
+                        ShownNow("TextButton", "Cancel", cancel)) ||
                        !mProgram.IsRunning();
             },
             std::chrono::seconds(120));

@@ -900,21 +900,25 @@ protected:
     void PressKeys(std::string const& keys) { XDoTool("key --clearmodifiers " + keys); }
 
     // The component of that kind showing that text, the last one in the
-    // dump (the front window's come last); waited for.
+    // dump (the front window's come last); waited for, up to 30 s. A wait's
+    // condition looks with ShownNow: a wait inside it would hold every look
+    // of the outer wait up to 30 s while what it waits for never comes (the
+    // program ended, the question gone).
     bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
     {
-        return WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* last = nullptr;
-                for (ComponentLine const& c : components)
-                    if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
-                        last = &c;
-                if (last != nullptr)
-                    *found = *last;
-                return last != nullptr;
-            },
-            std::chrono::seconds(30));
+        return WaitNudging([&] { return ShownNow(kind, text, found); }, std::chrono::seconds(30));
+    }
+    // The same, looked for once in the dump as it stands.
+    bool ShownNow(char const* kind, std::string const& text, ComponentLine* found)
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* last = nullptr;
+        for (ComponentLine const& c : components)
+            if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
+                last = &c;
+        if (last != nullptr)
+            *found = *last;
+        return last != nullptr;
     }
 
     // In the open folder chooser: the folder's path typed into its name field
@@ -1134,11 +1138,11 @@ protected:
             [&](ComponentLine* found) {
                 return WaitNudging(
                     [&] {
-                        if (FindShown("TextButton", "...", found))
+                        if (ShownNow("TextButton", "...", found))
                             return true;
-                        if (FindShown("TabBarButton", "Record", &tab))
+                        if (ShownNow("TabBarButton", "Record", &tab))
                             ClickOn(tab);
-                        return FindShown("TextButton", "...", found);
+                        return ShownNow("TextButton", "...", found);
                     },
                     std::chrono::seconds(30));
             },
