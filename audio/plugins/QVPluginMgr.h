@@ -125,11 +125,12 @@ public:
 
     // --- Search folders ---
 
-    // The folder list is built at the first of these three after
-    // InitializeWithCurrentPrefs, from the preferences and the host's
-    // standard folders: the host's folders first, each keeping the enabled
-    // flag saved for it (a new one is enabled, one the host no longer reports
-    // is dropped), then the user's folders; exists flags refreshed.
+    // The folder list is built at the first read of it after
+    // InitializeWithCurrentPrefs (a Get below), from the preferences and the
+    // host's standard folders: the host's folders first, each keeping the
+    // enabled flag saved for it (a new one is enabled, one the host no
+    // longer reports is dropped), then the user's folders; exists flags
+    // refreshed. SetSearchPathsToPrefs replaces it whole.
 
     // A copy of the folder list; empty when not initialised.
     void GetSearchPathsFromPrefs(QVPluginSearchPathArray* paths) const;
@@ -152,7 +153,7 @@ private:
     // Deletes every live instance (last first) and every queued one.
     void DeleteAllInstances();
     // Builds the folder list once per initialisation (see the search
-    // folders above); only the three functions there call it.
+    // folders above); only the two reads there call it.
     void LowLoadSearchPaths() const;
 
     bool mInitialized = false;
