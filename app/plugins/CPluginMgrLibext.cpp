@@ -52,41 +52,78 @@ CPluginMgrLibext::~CPluginMgrLibext()
 
 void CPluginMgrLibext::InitializeWithCurrentPrefs()
 {
-    if (mFormatManager != nullptr)
+    if (mInitialized)
         return;
-    mFormatManager = std::make_unique<juce::AudioPluginFormatManager>();
-    mFormatManager->addDefaultFormats();
+    mInitialized = true;
     if (JCSettingsFile* settings = JCGetAppUserSettings()) {
         if (std::unique_ptr<juce::XmlElement> xml = settings->getXmlValue(kPluginListSettings))
             mKnownPlugins.recreateFromXml(*xml);
     }
+    mStoredListText = KnownListText();
     SynchronizePluginList();
     mKnownPlugins.addChangeListener(this);
 }
 
 void CPluginMgrLibext::Terminate()
 {
-    if (mFormatManager == nullptr)
+    if (!mInitialized)
         return;
     StopRescan();
     StoreKnownPluginList();
     mKnownPlugins.removeChangeListener(this);
     mKnownPlugins.clear();
     mFormatManager.reset();
+    mInitialized = false;
+}
+
+juce::AudioPluginFormatManager* CPluginMgrLibext::GetFormatManager() const
+{
+    if (!mInitialized)
+        return nullptr;
+    if (mFormatManager == nullptr) {
+        // A plug-in library may only be loaded where its windows and timers
+        // will run.
+        juce::MessageManager* const messages = juce::MessageManager::getInstanceWithoutCreating();
+        if (messages != nullptr && !messages->isThisTheMessageThread()) {
+            AKLogError(kQVErrorCantLoadPlugin, "Can't load the plugin formats outside of the message thread");
+            return nullptr;
+        }
+        double const start = juce::Time::getMillisecondCounterHiRes();
+        mFormatManager = std::make_unique<juce::AudioPluginFormatManager>();
+        mFormatManager->addDefaultFormats();
+        AKLog("# PLUGIN: %d plugin format(s) loaded in %.1f ms\n", mFormatManager->getNumFormats(),
+              juce::Time::getMillisecondCounterHiRes() - start);
+    }
+    return mFormatManager.get();
+}
+
+juce::String CPluginMgrLibext::KnownListText() const
+{
+    std::unique_ptr<juce::XmlElement> const xml = mKnownPlugins.createXml();
+    return xml != nullptr ? xml->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
 }
 
 void CPluginMgrLibext::StoreKnownPluginList()
 {
-    if (JCSettingsFile* settings = JCGetAppUserSettings()) {
-        if (std::unique_ptr<juce::XmlElement> xml = mKnownPlugins.createXml())
-            settings->setValue(kPluginListSettings, xml.get());
+    JCSettingsFile* const settings = JCGetAppUserSettings();
+    if (settings == nullptr)
+        return;
+    juce::String const text = KnownListText();
+    // Written back as the toolkit writes it, the list read would change its
+    // bytes (the toolkit's order and attributes): an unchanged list is left
+    // as the settings hold it.
+    if (text == mStoredListText)
+        return;
+    if (std::unique_ptr<juce::XmlElement> xml = mKnownPlugins.createXml()) {
+        settings->setValue(kPluginListSettings, xml.get());
+        mStoredListText = text;
     }
 }
 
 void CPluginMgrLibext::SaveKnownPluginList()
 {
     JCSettingsFile* const settings = JCGetAppUserSettings();
-    if (mFormatManager == nullptr || settings == nullptr)
+    if (!mInitialized || settings == nullptr)
         return;
     StoreKnownPluginList();
     // A failure is logged and noted by the safe save.
@@ -98,22 +135,24 @@ void CPluginMgrLibext::GetDefaultSearchPaths(AKFilePathArray* paths) const
     if (paths == nullptr)
         return;
     paths->Clear();
-    if (mFormatManager == nullptr)
+    juce::AudioPluginFormatManager* const formats = GetFormatManager();
+    if (formats == nullptr)
         return;
-    for (int i = 0; i < mFormatManager->getNumFormats(); ++i)
-        AppendFormatDefaultPaths(mFormatManager->getFormat(i), paths);
+    for (int i = 0; i < formats->getNumFormats(); ++i)
+        AppendFormatDefaultPaths(formats->getFormat(i), paths);
 }
 
 bool CPluginMgrLibext::StartRescanAllPlugins()
 {
-    if (mFormatManager == nullptr || mRescanning)
+    juce::AudioPluginFormatManager* const formats = GetFormatManager();
+    if (formats == nullptr || mRescanning)
         return false;
     // The scan rebuilds the whole list.
     mKnownPlugins.clear();
-    if (mFormatManager->getNumFormats() > 0) {
+    if (formats->getNumFormats() > 0) {
         mRescanning = true;
         mFormatIndex = -1;
-        mFormatCount = mFormatManager->getNumFormats();
+        mFormatCount = formats->getNumFormats();
         LowCreateNextScanner();
         giveMeIdling(true);
     }
@@ -122,7 +161,7 @@ bool CPluginMgrLibext::StartRescanAllPlugins()
 
 void CPluginMgrLibext::StopRescan()
 {
-    if (mFormatManager == nullptr || !mRescanning)
+    if (!mInitialized || !mRescanning)
         return;
     LowEndScan();
     TellDialogPluginsManagerIsLoading(false, juce::String());
@@ -140,13 +179,14 @@ void CPluginMgrLibext::LowEndScan()
 
 bool CPluginMgrLibext::LowCreateNextScanner()
 {
-    if (mFormatManager == nullptr || !mRescanning)
+    juce::AudioPluginFormatManager* const formats = GetFormatManager();
+    if (formats == nullptr || !mRescanning)
         return mScanner != nullptr;
     mScanner.reset();
     ++mFormatIndex;
-    if (mFormatIndex >= mFormatCount || mFormatIndex >= mFormatManager->getNumFormats())
+    if (mFormatIndex >= mFormatCount || mFormatIndex >= formats->getNumFormats())
         return false;
-    juce::AudioPluginFormat* format = mFormatManager->getFormat(mFormatIndex);
+    juce::AudioPluginFormat* format = formats->getFormat(mFormatIndex);
     AKFilePathArray standard, toScan;
     AppendFormatDefaultPaths(format, &standard);
     if (mPluginMgr != nullptr)
@@ -164,7 +204,7 @@ bool CPluginMgrLibext::LowCreateNextScanner()
 
 void CPluginMgrLibext::idlingCallback()
 {
-    if (mFormatManager == nullptr || mScanner == nullptr)
+    if (mScanner == nullptr)
         return;
     juce::String scanned;
     bool goesOn = mScanner->scanNextFile(true, scanned);
@@ -204,15 +244,18 @@ bool CPluginMgrLibext::LowFindJCPluginDesc(QVPluginDescUID uid, juce::PluginDesc
 
 QVPluginInstance* CPluginMgrLibext::CreatePluginInstance(QVPluginDesc const& desc, QVAudioInfo const& info)
 {
-    if (mFormatManager == nullptr || desc.GetUID() == kQVNullPluginDescUID)
+    if (!mInitialized || desc.GetUID() == kQVNullPluginDescUID)
         return nullptr;
     juce::PluginDescription type;
     if (!LowFindJCPluginDesc(desc.GetUID(), &type))
         return nullptr;
+    juce::AudioPluginFormatManager* const formats = GetFormatManager();
+    if (formats == nullptr)
+        return nullptr;
     juce::String error;
     int const blockSize = static_cast<int>(std::min<unsigned long long>(info.frameCount, 1u << 30));
     std::unique_ptr<juce::AudioPluginInstance> plugin =
-        mFormatManager->createPluginInstance(type, std::floor(info.sampleRate + 0.5), blockSize, error);
+        formats->createPluginInstance(type, std::floor(info.sampleRate + 0.5), blockSize, error);
     if (plugin == nullptr) {
         AKLog("# PLUGIN Warning: Plugin \"%s\" can't be instanciated because:\n%s\n", desc.GetName().c_str(),
               jc_str(error));
@@ -225,9 +268,10 @@ QVPluginInstance* CPluginMgrLibext::CreatePluginInstance(QVPluginDesc const& des
 
 juce::PluginListComponent* CPluginMgrLibext::CreatePluginListComponent(CPanelPlugins* /*panel*/)
 {
-    if (mFormatManager == nullptr)
+    juce::AudioPluginFormatManager* const formats = GetFormatManager();
+    if (formats == nullptr)
         return nullptr;
-    return new juce::PluginListComponent(*mFormatManager, mKnownPlugins, GetDeadMansPedalFile(), JCGetAppUserSettings(),
+    return new juce::PluginListComponent(*formats, mKnownPlugins, GetDeadMansPedalFile(), JCGetAppUserSettings(),
                                          false);
 }
 

@@ -7,6 +7,16 @@
 // settings, turns the toolkit's descriptions into the engine's and makes
 // CPluginInstance objects. The application makes one at start-up and installs
 // it in the plug-in manager, which owns it from then on. Main thread only.
+//
+// The plug-in formats are not made at start-up: making them loads every
+// LV2 bundle of the system, which a start that never touches a plug-in
+// would wait for in vain. GetFormatManager makes them at the first call
+// that needs one, and every use of a format passes through it: an instance
+// made for a document opened, a plug-in plugged or an undo (whatever door
+// the command came through), the standard folders of the search folders,
+// a scan and the plug-ins dialog's list. The known list needs no format:
+// it is read from the user settings at InitializeWithCurrentPrefs and
+// written back only when it differs from what was read.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,16 +54,22 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster*) override {}
 
     // The toolkit's list component on the known plug-ins, for the plug-ins
-    // dialog; null before InitializeWithCurrentPrefs. Owned by the caller.
+    // dialog; null outside InitializeWithCurrentPrefs..Terminate. Owned by
+    // the caller.
     juce::PluginListComponent* CreatePluginListComponent(CPanelPlugins* panel);
 
     void LogDefaultSearchPaths() const {}
 
     // Stores the known plug-ins in the user settings and writes that file
-    // now; a failure is logged and noted as a settings file's.
+    // now when they changed; a failure is logged and noted as a settings
+    // file's.
     void SaveKnownPluginList();
 
-    juce::AudioPluginFormatManager* GetFormatManager() const { return mFormatManager.get(); }
+    // The formats, made with the toolkit's default ones at the first call
+    // between InitializeWithCurrentPrefs and Terminate; null outside, and
+    // null (logged) on any thread but the message thread, the only one that
+    // may make them: the audio thread never comes here.
+    juce::AudioPluginFormatManager* GetFormatManager() const;
     juce::KnownPluginList& GetKnownPluginList() { return mKnownPlugins; }
 
     // The crash-guard file "Orvel-Player-Reports" beside the user-settings
@@ -66,8 +82,11 @@ public:
 
 private:
     // Puts the known plug-ins in the user settings (written by their timer,
-    // or at once by SaveKnownPluginList).
+    // or at once by SaveKnownPluginList) when they differ from what the
+    // settings hold: an unchanged list leaves its setting as it was read.
     void StoreKnownPluginList();
+    // The known list as text, to compare with what the settings hold.
+    juce::String KnownListText() const;
     // Moves to the next format with a scanner on its folders; whether a
     // scanner exists.
     bool LowCreateNextScanner();
@@ -75,8 +94,12 @@ private:
     // The known description whose UID is the given one.
     bool LowFindJCPluginDesc(QVPluginDescUID uid, juce::PluginDescription* found) const;
 
-    std::unique_ptr<juce::AudioPluginFormatManager> mFormatManager;
+    bool mInitialized = false;
+    // Made by GetFormatManager only.
+    mutable std::unique_ptr<juce::AudioPluginFormatManager> mFormatManager;
     juce::KnownPluginList mKnownPlugins;
+    // KnownListText of what the settings hold, read or last stored.
+    juce::String mStoredListText;
     bool mRescanning = false;
     int mFormatIndex = -1;
     int mFormatCount = 0;

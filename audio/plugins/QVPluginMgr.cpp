@@ -47,7 +47,6 @@ void QVPluginMgr::InitializeWithCurrentPrefs()
         return;
     ResetPluginList();
     mHost->InitializeWithCurrentPrefs();
-    InitSearchPathsFromPrefs();
     mInitialized = true;
 }
 
@@ -61,6 +60,7 @@ void QVPluginMgr::Terminate()
         GiveMeIdling(false);
         mSearchPaths.Clear();
         mSearchPaths.Shrink();
+        mSearchPathsLoaded = false;
         mInitialized = false;
     }
     SetQVLibExtendedFunctions(nullptr);

@@ -13,7 +13,10 @@
 // InitializeWithCurrentPrefs -> scans replace the list, only while no
 // instance lives -> carriers create and release instances -> Terminate.
 // While not initialised nothing can be created or scanned and releases are
-// ignored.
+// ignored. The search folders are built at their first use after
+// InitializeWithCurrentPrefs, not in it: the host's standard folders come
+// from its plug-in formats, which a start that never touches a plug-in
+// does not load.
 //
 // Main thread only. The audio thread reaches instances through the objects
 // that carry them; a released instance lives at least 8 more idle passes.
@@ -54,8 +57,8 @@ public:
 
     // --- Life ---
 
-    // Once: resets the list, lets the host load its own, loads the search
-    // folders from the preferences. Call after installing the host.
+    // Once: resets the list and lets the host load its own. Call after
+    // installing the host.
     void InitializeWithCurrentPrefs();
     // Stops a scan, lets the host save, resets the list, deletes every
     // instance and forgets the folders; in every case the do-nothing host
@@ -122,11 +125,13 @@ public:
 
     // --- Search folders ---
 
-    // Rebuilds the folder list from the preferences and the host's standard
-    // folders: the host's folders first, each keeping the enabled flag saved
-    // for it (a new one is enabled, one the host no longer reports is
-    // dropped), then the user's folders; exists flags refreshed.
-    void InitSearchPathsFromPrefs();
+    // The folder list is built at the first read of it after
+    // InitializeWithCurrentPrefs (a Get below), from the preferences and the
+    // host's standard folders: the host's folders first, each keeping the
+    // enabled flag saved for it (a new one is enabled, one the host no
+    // longer reports is dropped), then the user's folders; exists flags
+    // refreshed. SetSearchPathsToPrefs replaces it whole.
+
     // A copy of the folder list; empty when not initialised.
     void GetSearchPathsFromPrefs(QVPluginSearchPathArray* paths) const;
     // Takes the list and stores its paths and flags in the preferences;
@@ -147,6 +152,9 @@ private:
     unsigned int FindLiveIndex(QVInstanceID id) const;
     // Deletes every live instance (last first) and every queued one.
     void DeleteAllInstances();
+    // Builds the folder list once per initialisation (see the search
+    // folders above); only the two reads there call it.
+    void LowLoadSearchPaths() const;
 
     bool mInitialized = false;
     QVPluginMgrLibext* mHost = nullptr;
@@ -157,5 +165,7 @@ private:
     ATArrayDirectAccess<QVPluginInstance*> mInstanceTable;
     ATArray<QVPluginInstance*> mInstances;
     ATGarbage<QVPluginInstance*, _AKDefaultDeleter, kQVPluginInstanceDeletionCountdown> mDeletionQueue;
-    QVPluginSearchPathArray mSearchPaths;
+    // Built by LowLoadSearchPaths, then replaced by SetSearchPathsToPrefs.
+    mutable QVPluginSearchPathArray mSearchPaths;
+    mutable bool mSearchPathsLoaded = false;
 };

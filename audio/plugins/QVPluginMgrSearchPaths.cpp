@@ -6,8 +6,11 @@
 
 #include <algorithm>
 
-void QVPluginMgr::InitSearchPathsFromPrefs()
+void QVPluginMgr::LowLoadSearchPaths() const
 {
+    if (!mInitialized || mSearchPathsLoaded)
+        return;
+    mSearchPathsLoaded = true;
     mSearchPaths.Clear();
 
     AKFilePathArray savedPaths;
@@ -45,6 +48,7 @@ void QVPluginMgr::GetSearchPathsFromPrefs(QVPluginSearchPathArray* paths) const
 {
     if (paths == nullptr)
         return;
+    LowLoadSearchPaths();
     if (mInitialized)
         *paths = mSearchPaths;
     else
@@ -55,6 +59,7 @@ void QVPluginMgr::SetSearchPathsToPrefs(QVPluginSearchPathArray const& paths)
 {
     if (!mInitialized)
         return;
+    mSearchPathsLoaded = true;
     mSearchPaths = paths;
     AKFilePathArray savedPaths;
     QVPluginSearchFlagArray savedFlags;
@@ -75,6 +80,7 @@ void QVPluginMgr::GetSearchPathsToScann(AKFilePathArray* paths, AKFilePathArray 
     paths->Clear();
     if (!mInitialized)
         return;
+    LowLoadSearchPaths();
     for (AKFilePath const& path : standardPaths) {
         unsigned int index = 0;
         if (mSearchPaths.FindByPath(path, &index) && !mSearchPaths[index].isEnabled)

@@ -2,8 +2,10 @@
 // to end: the effect plugged into the sequence and saved, its window shown
 // and the document saved again (showing the window marks the carrier
 // modified), a value changed in the effect's editor marks the document
-// edited, and Ctrl+S saves the effect's new state, though nothing plays. On
-// a bare X server.
+// edited, and Ctrl+S saves the effect's new state, though nothing plays.
+// The same holds when the effect comes from the document the program
+// opens, the first use of the plug-in formats in that run. On a bare X
+// server.
 
 #include "tests/app/support/ProgramEffectSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -80,6 +82,56 @@ protected:
         return true;
     }
 
+    // With the document saved holding the effect (`before` its slot): the
+    // effect's window shown from the inspector and the document saved again
+    // (the show marks it), then a click along the first slider of the
+    // effect's generic editor marks the document edited, and Ctrl+S saves
+    // the effect's new state.
+    void ChangeAValueInTheEffectsWindowAndSave(AKValue const& before)
+    {
+        ASSERT_TRUE(ShowTheEffectWindowWith([&](ScreenRect* rect) { return FindShowWindowButton(rect); }));
+
+        // The show marked the document: saved, so that only the editor's change
+        // can mark it again. The title shows the mark some time after the show:
+        // the save is typed once it does, or the title's later "*" would pass
+        // for the editor's change, and a save typed on it would find nothing to
+        // save.
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
+            << "showing the window left no edited mark";
+        TypeKeys("ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+        AKValue const shown = SavedPluginSlot();
+        Window effect = 0;
+        ASSERT_TRUE(FindWindow(mEffectTitle, &effect));
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(mDisplay->Geometry(effect, &x, &y, &width, &height));
+        ComponentLine slider;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                return FindComponent(Components(), "Slider", [&](ComponentLine const& c) {
+                           // The slider itself, not the row that holds it with its value.
+                           bool const own = c.name.size() >= 8 && c.name.compare(c.name.size() - 8, 8, "::Slider") == 0;
+                           if (own && c.rect.width > 40 && c.rect.x >= x && c.rect.y >= y && c.rect.x < x + width &&
+                               c.rect.y < y + height)
+                               slider = c;
+                           return slider.rect.width > 0;
+                       }) != nullptr;
+            },
+            30s))
+            << "no slider in the effect's editor:\n"
+            << ComponentsText();
+        ClickAt(slider.rect.x + slider.rect.width * 3 / 4, slider.rect.CentreY());
+        EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
+            << "the change in the editor left no edited mark:\n"
+            << ComponentsText();
+        SaveSnapshot("plugin-window-edited.png");
+        TypeKeys("ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+        EXPECT_TRUE(WaitNudging([&] { return !SavedPluginSlot().IsEmpty() && !(SavedPluginSlot() == before); }, 30s))
+            << "the effect's new state was not saved";
+        EXPECT_FALSE(SavedPluginSlot() == shown) << "the state saved after the change is the one saved before it";
+    }
+
     // The plug-in slot ("Plugin": UID, name, bypass, state) of the saved
     // sequence or of its player (the first object holding one).
     AKValue SavedPluginSlot() const
@@ -120,45 +172,33 @@ TEST_F(OrvelPlayerPluginWindowEdits, AValueChangedInThePluginsEditorIsSaved)
     ASSERT_NO_FATAL_FAILURE(PlugAndSave());
     AKValue const before = SavedPluginSlot();
     ASSERT_FALSE(before.IsEmpty()) << "the saved document holds no plug-in";
-    ASSERT_TRUE(ShowTheEffectWindowWith([&](ScreenRect* rect) { return FindShowWindowButton(rect); }));
-    // The show marked the document: saved, so that only the editor's change
-    // can mark it again. The title shows the mark some time after the show:
-    // the save is typed once it does, or the title's later "*" would pass
-    // for the editor's change, and a save typed on it would find nothing to
-    // save.
-    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << "showing the window left no edited mark";
-    TypeKeys("ctrl+s");
-    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
-    AKValue const shown = SavedPluginSlot();
-    Window effect = 0;
-    ASSERT_TRUE(FindWindow(mEffectTitle, &effect));
-    int x = 0, y = 0, width = 0, height = 0;
-    ASSERT_TRUE(mDisplay->Geometry(effect, &x, &y, &width, &height));
-    ComponentLine slider;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            return FindComponent(Components(), "Slider", [&](ComponentLine const& c) {
-                       // The slider itself, not the row that holds it with its value.
-                       bool const own = c.name.size() >= 8 && c.name.compare(c.name.size() - 8, 8, "::Slider") == 0;
-                       if (own && c.rect.width > 40 && c.rect.x >= x && c.rect.y >= y && c.rect.x < x + width &&
-                           c.rect.y < y + height)
-                           slider = c;
-                       return slider.rect.width > 0;
-                   }) != nullptr;
-        },
-        30s))
-        << "no slider in the effect's editor:\n"
-        << ComponentsText();
-    ClickAt(slider.rect.x + slider.rect.width * 3 / 4, slider.rect.CentreY());
-    EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
-        << "the change in the editor left no edited mark:\n"
-        << ComponentsText();
-    SaveSnapshot("plugin-window-edited.png");
-    TypeKeys("ctrl+s");
-    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
-    EXPECT_TRUE(WaitNudging([&] { return !SavedPluginSlot().IsEmpty() && !(SavedPluginSlot() == before); }, 30s))
-        << "the effect's new state was not saved";
-    EXPECT_FALSE(SavedPluginSlot() == shown) << "the state saved after the change is the one saved before it";
+    ASSERT_NO_FATAL_FAILURE(ChangeAValueInTheEffectsWindowAndSave(before));
+    mProgram.Kill();
+}
+
+// The effect saved in the document, the program started again on it: the
+// document's open is the first use of the plug-in formats, which load then
+// (once), the effect's window shows its editor, and a value changed there
+// is saved.
+TEST_F(OrvelPlayerPluginWindowEdits, AnEffectTheOpenedDocumentHoldsIsMadeAndItsValuesSaved)
+{
+    LaunchWithTheInspector();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(PlugAndSave());
+    AKValue const before = SavedPluginSlot();
+    ASSERT_FALSE(before.IsEmpty()) << "the saved document holds no plug-in";
+    ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+
+    // The window's place and size were saved with the document.
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    EXPECT_EQ(FormatLoadsLogged(), 1u) << "the formats were not loaded once for the document's effect: "
+                                       << ProgramHarness::Tail(mOutput);
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+    ASSERT_NO_FATAL_FAILURE(ChangeAValueInTheEffectsWindowAndSave(before));
+    EXPECT_EQ(FormatLoadsLogged(), 1u) << ProgramHarness::Tail(mOutput);
     mProgram.Kill();
 }
 

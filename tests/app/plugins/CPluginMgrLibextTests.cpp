@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The toolkit's bundled LV2 library keeps a copy of its search path each time
@@ -242,13 +244,104 @@ TEST_F(CPluginMgrLibextTest, InstancesOfUnknownOrBrokenPluginsAreNotMade)
     EXPECT_EQ(host.CreatePluginInstance(unknown, info), nullptr);
     EXPECT_TRUE(log.Lines().empty());  // not in the known list: no warning
 
-    // Known, but its file is missing: the toolkit's reason is logged.
+    // Known, but its file is missing: the formats are loaded for it (the
+    // first use), and the toolkit's reason is logged.
     host.GetKnownPluginList().addType(
         MakeType("Gone", "VST", mFolder.getChildFile("gone.so").getFullPathName(), 0x42, 2, 2));
     EXPECT_EQ(host.CreatePluginInstance(unknown, info), nullptr);
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].rfind("# PLUGIN Warning: Plugin \"VST-Gone\" can't be instanciated because:\n", 0), 0u);
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[0].rfind("# PLUGIN: ", 0), 0u) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("format(s) loaded"), std::string::npos) << log.Lines()[0];
+    EXPECT_EQ(log.Lines()[1].rfind("# PLUGIN Warning: Plugin \"VST-Gone\" can't be instanciated because:\n", 0), 0u);
     host.Terminate();
+}
+
+// Every use that needs a format loads the formats, once, whichever comes
+// first; starting and the known list need none. Off the message thread
+// nothing is loaded: the caller is told so.
+TEST_F(CPluginMgrLibextTest, TheFormatsLoadOnceAtTheirFirstUseWhicheverItIs)
+{
+    QVAudioInfo info;
+    ASSERT_TRUE(info.Setup(2, 512, 48000.0));
+    juce::PluginDescription const gone =
+        MakeType("Gone", "VST", mFolder.getChildFile("gone.so").getFullPathName(), 0x42, 2, 2);
+    QVPluginDesc const goneDesc(0x7673743200000042ull, kQVPluginFormatVST, "Gone", "/vst/gone.so", 2, 2);
+    struct Use {
+        char const* name;
+        std::function<void(CPluginMgrLibext&)> run;
+    };
+    Use const uses[] = {
+        {"the search folders",
+         [](CPluginMgrLibext&) {
+             QVPluginSearchPathArray paths;
+             QVPluginMgr::sShared.GetSearchPathsFromPrefs(&paths);
+         }},
+        {"a scan",
+         [](CPluginMgrLibext&) {
+             QVPluginMgr::sShared.StartRescanAllPlugins();
+             QVPluginMgr::sShared.StopRescan();
+         }},
+        {"an instance", [&](CPluginMgrLibext& host) { delete host.CreatePluginInstance(goneDesc, info); }},
+        {"the plug-ins dialog's list",
+         [](CPluginMgrLibext& host) {
+             std::unique_ptr<juce::PluginListComponent>(host.CreatePluginListComponent(nullptr));
+         }},
+    };
+    auto const loads = [](LogCapture const& log) {
+        int count = 0;
+        for (std::string const& line : log.Lines())
+            count += line.find("format(s) loaded") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    for (Use const& first : uses) {
+        LogCapture log;
+        CPluginMgrLibext* host = InstallHost();
+        host->GetKnownPluginList().addType(gone);
+        host->SynchronizePluginList();
+        EXPECT_EQ(loads(log), 0) << first.name;
+
+        bool madeElsewhere = true;
+        std::thread([&] { madeElsewhere = host->GetFormatManager() != nullptr; }).join();
+        EXPECT_FALSE(madeElsewhere) << first.name;
+        EXPECT_EQ(loads(log), 0) << first.name;
+
+        first.run(*host);
+        EXPECT_EQ(loads(log), 1) << first.name;
+        for (Use const& then : uses)
+            then.run(*host);
+        EXPECT_EQ(loads(log), 1) << first.name;
+        QVPluginMgr::sShared.Terminate();
+    }
+}
+
+// The known list read is written back only when it changed: in the form
+// the toolkit would write it, a list read would change its bytes.
+TEST_F(CPluginMgrLibextTest, AnUnchangedKnownListIsLeftAsTheSettingsHoldIt)
+{
+    juce::XmlElement list("KNOWNPLUGINS");
+    list.createNewChildElement("BLACKLISTED")->setAttribute("id", "/vst/crashed.so");
+    list.addChildElement(MakeType("Echo", "VST", "/vst/echo.so", 1, 2, 2).createXml().release());
+    mSettings->setValue(CPluginMgrLibext::kPluginListSettings, &list);
+    ASSERT_EQ(mSettings->SaveIfNeeded(), 0);
+    juce::String const stored = mSettings->getValue(CPluginMgrLibext::kPluginListSettings);
+
+    CPluginMgrLibext* host = InstallHost();
+    EXPECT_EQ(QVPluginMgr::sShared.GetPluginDescs().Count(), 2u);
+    host->SaveKnownPluginList();  // the plug-ins dialog's Ok
+    QVPluginMgr::sShared.Terminate();
+    EXPECT_EQ(mSettings->getValue(CPluginMgrLibext::kPluginListSettings), stored);
+    EXPECT_FALSE(mSettings->needsToBeSaved());
+
+    // A change is written, and the next start reads it back.
+    host = InstallHost();
+    host->GetKnownPluginList().removeFromBlacklist("/vst/crashed.so");
+    host->SaveKnownPluginList();
+    EXPECT_NE(mSettings->getValue(CPluginMgrLibext::kPluginListSettings), stored);
+    QVPluginMgr::sShared.Terminate();
+    OpenSettings();
+    host = InstallHost();
+    EXPECT_EQ(host->GetKnownPluginList().getBlacklistedFiles().size(), 0);
+    EXPECT_EQ(QVPluginMgr::sShared.GetPluginDescs().Count(), 2u);
 }
 
 TEST_F(CPluginMgrLibextTest, AScanRunsOnIdlePassesUntilEveryFormatIsDone)

@@ -33,18 +33,39 @@ protected:
     // Whether the effect's package is installed (a test without it skips).
     static bool EffectInstalled() { return std::filesystem::exists(kEffectManifest); }
 
-    // The caches file of a program that knows the effect.
-    void WriteKnownEffect()
+    // The effect as the program's known list describes it.
+    static juce::PluginDescription EffectDescription()
     {
-        juce::KnownPluginList list;
         juce::PluginDescription type;
         type.name = type.descriptiveName = kEffectName;
         type.pluginFormatName = "LV2";
         type.fileOrIdentifier = kEffectURI;
         type.uniqueId = type.deprecatedUid = 0x6e6f646c;
         type.numInputChannels = type.numOutputChannels = 1;
-        list.addType(type);
+        return type;
+    }
+
+    // The caches file of a program that knows the effect.
+    void WriteKnownEffect()
+    {
+        juce::KnownPluginList list;
+        list.addType(EffectDescription());
         ASSERT_TRUE(WriteKnownPluginsFile(mHome, list));
+    }
+
+    // The line the program logs when it loads its plug-in formats, at
+    // their first use.
+    static constexpr char const* kFormatsLoadedLog = "plugin format(s) loaded";
+
+    // How many times the program's log of this run says it loaded them.
+    std::size_t FormatLoadsLogged() const
+    {
+        std::string const log = mProgram.Output();
+        std::size_t count = 0;
+        for (std::size_t at = log.find(kFormatsLoadedLog); at != std::string::npos;
+             at = log.find(kFormatsLoadedLog, at + 1))
+            ++count;
+        return count;
     }
 
     // The inspector's "Plugin" popup, and the effect chosen in it: the

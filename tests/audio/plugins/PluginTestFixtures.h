@@ -114,6 +114,7 @@ public:
     }
     void GetDefaultSearchPaths(AKFilePathArray* paths) const override
     {
+        ++mDefaultPathCalls;
         for (AKFilePath const& path : mDefaultPaths)
             paths->Push(path);
     }
@@ -135,6 +136,7 @@ public:
 
     QVPluginDescArray mList;
     AKFilePathArray mDefaultPaths;
+    mutable int mDefaultPathCalls = 0;
     int mRescanStarts = 0;
     bool mRescanning = false;
     int mCreateCalls = 0;

@@ -377,6 +377,35 @@ TEST_F(QVPluginMgrSearchPathTest, StandardFoldersKeepTheSavedEnabledFlagWhileThe
     EXPECT_EQ(Describe(paths), "std1:DX std3:DE user1:EX");
 }
 
+// The host's standard folders may cost it the loading of its formats: a
+// start asks nothing, the first use of the folders asks once, whichever use
+// comes first, and a new start asks again.
+TEST_F(QVPluginMgrSearchPathTest, TheHostsStandardFoldersAreAskedAtTheFirstUseOfTheFolders)
+{
+    SavePrefs({{"std1", kDefault}, {"user1", kEnabled}});
+    mHost->mDefaultPaths = {Folder("std1")};
+    Mgr().InitializeWithCurrentPrefs();
+    EXPECT_EQ(mHost->mDefaultPathCalls, 0);
+
+    AKFilePathArray scan;
+    Mgr().GetSearchPathsToScann(&scan, {Folder("std1")});
+    EXPECT_EQ(scan, AKFilePathArray({Folder("user1")}));  // the saved flags were read for it
+    QVPluginSearchPathArray paths;
+    Mgr().GetSearchPathsFromPrefs(&paths);
+    EXPECT_EQ(Describe(paths), "std1:DX user1:EX");
+    EXPECT_EQ(mHost->mDefaultPathCalls, 1);
+
+    Mgr().Terminate();
+    mHost = new FakePluginHost();
+    mHost->mDefaultPaths = {Folder("std1")};
+    Mgr().SetQVLibExtendedFunctions(mHost);
+    Mgr().InitializeWithCurrentPrefs();
+    EXPECT_EQ(mHost->mDefaultPathCalls, 0);
+    Mgr().GetSearchPathsFromPrefs(&paths);
+    EXPECT_EQ(Describe(paths), "std1:DX user1:EX");
+    EXPECT_EQ(mHost->mDefaultPathCalls, 1);
+}
+
 TEST_F(QVPluginMgrSearchPathTest, ScanningLeavesOutDisabledStandardFoldersAndMissingUserFolders)
 {
     SavePrefs({{"std1", kDefault}, {"user1", kEnabled}, {"user2", 0}, {"missing", kEnabled}});
