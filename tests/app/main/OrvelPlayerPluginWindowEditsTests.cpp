@@ -41,14 +41,19 @@ protected:
     }
 
     // The effect plugged into the object inspected, then the document
-    // saved: it shows no edited mark.
-    void PlugAndSave()
+    // saved: it shows no edited mark; `saved`, when given, is the effect's
+    // slot in the saved file.
+    void PlugAndSave(AKValue* saved = nullptr)
     {
         ASSERT_NO_FATAL_FAILURE(PlugTheEffectFromTheInspector());
         TypeKeys("ctrl+s");
         ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s))
             << "the plugged effect was not saved: " << ProgramHarness::Tail(mOutput);
         ASSERT_FALSE(EffectWindowShown()) << "the effect's window showed before it was asked for";
+        if (saved != nullptr) {
+            *saved = SavedPluginSlot();
+            ASSERT_FALSE(saved->IsEmpty()) << "the saved document holds no plug-in";
+        }
     }
 
     bool EffectWindowShown() const
@@ -169,9 +174,8 @@ TEST_F(OrvelPlayerPluginWindowEdits, AValueChangedInThePluginsEditorIsSaved)
     LaunchWithTheInspector();
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_NO_FATAL_FAILURE(PlugAndSave());
-    AKValue const before = SavedPluginSlot();
-    ASSERT_FALSE(before.IsEmpty()) << "the saved document holds no plug-in";
+    AKValue before;
+    ASSERT_NO_FATAL_FAILURE(PlugAndSave(&before));
     ASSERT_NO_FATAL_FAILURE(ChangeAValueInTheEffectsWindowAndSave(before));
     mProgram.Kill();
 }
@@ -185,9 +189,8 @@ TEST_F(OrvelPlayerPluginWindowEdits, AnEffectTheOpenedDocumentHoldsIsMadeAndItsV
     LaunchWithTheInspector();
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_NO_FATAL_FAILURE(PlugAndSave());
-    AKValue const before = SavedPluginSlot();
-    ASSERT_FALSE(before.IsEmpty()) << "the saved document holds no plug-in";
+    AKValue before;
+    ASSERT_NO_FATAL_FAILURE(PlugAndSave(&before));
     ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
 
     // The window's place and size were saved with the document.
