@@ -231,10 +231,16 @@ void Clear()
 // player's report; false at the first difference.
 bool PullAlike(Scene* reusing, Scene* whole, int block, unsigned long long* heard)
 {
+    // The block is made on the pulling thread alone; the file watch's thread
+    // runs meanwhile (the writes of the script are reported to it, and it
+    // asks again for the leases they broke), and may allocate. (Start checks
+    // that this program counts allocations at all.)
     AllocationProbe::Start();
+    unsigned long const before = AllocationProbe::ThisThreadCount();
     QXSampleBuffer<double>* const got = reusing->mix.Pull();
+    unsigned long const allocated = AllocationProbe::ThisThreadCount() - before;
     AllocationProbe::Stop();
-    EXPECT_EQ(AllocationProbe::Count(), 0u) << "block " << block;
+    EXPECT_EQ(allocated, 0u) << "block " << block;
     QXSampleBuffer<double>* const expected = whole->mix.Pull();
     EXPECT_NE(got, nullptr);
     EXPECT_NE(expected, nullptr);
