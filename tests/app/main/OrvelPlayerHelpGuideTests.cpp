@@ -85,19 +85,7 @@ protected:
     // Chooses the item of the Help menu from the menu bar of the window.
     void ChooseHelpItem(std::string const& item)
     {
-        ComponentLine menu;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* found = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                                                           [](ComponentLine const& c) { return c.Text() == "Help"; });
-                if (found != nullptr)
-                    menu = *found;
-                return found != nullptr && menu.rect.width > 0;
-            },
-            30s))
-            << ComponentsText();
-        ClickOn(menu);
+        ASSERT_TRUE(OpenMenu("Help")) << "no Help menu opens:\n" << ComponentsText();
         ASSERT_TRUE(ChooseMenuItem(item)) << "no " << item << " in the Help menu:\n" << ComponentsText();
     }
 

@@ -80,20 +80,7 @@ protected:
     // A setting the program saves at quit: the tooltips, from the View menu.
     void ToggleTooltips()
     {
-        ComponentLine menu;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* found =
-                    ProgramSessionDumps::FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                                                       [](ComponentLine const& c) { return c.Text() == "View"; });
-                if (found != nullptr)
-                    menu = *found;
-                return found != nullptr && menu.rect.width > 0;
-            },
-            30s))
-            << ComponentsText();
-        ClickOn(menu);
+        ASSERT_TRUE(OpenMenu("View")) << "no View menu opens:\n" << ComponentsText();
         ASSERT_TRUE(ChooseMenuItem("Show Tooltips")) << "no Show Tooltips in the View menu:\n" << ComponentsText();
     }
 };

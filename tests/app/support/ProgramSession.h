@@ -767,6 +767,9 @@ protected:
 
     // A menu of the menu bar opened by a click on its name; `where` picks
     // the menu bar when several show that name (by default, the first).
+    // True once a menu shows. A click that opened nothing in 10 s (it came
+    // while an alert was still letting go of the input, say) is made again:
+    // a person clicks again too.
     bool OpenMenu(std::string const& name, std::function<bool(ComponentLine const&)> const& where = nullptr)
     {
         ComponentLine menu;
@@ -774,16 +777,30 @@ protected:
             [&] {
                 std::vector<ComponentLine> const components = Components();
                 ComponentLine const* line = ProgramSessionDumps::FindComponent(
-                    components, "MenuBarComponent::AccessibleItemComponent",
-                    [&](ComponentLine const& c) { return c.Text() == name && (!where || where(c)); });
+                    components, "MenuBarComponent::AccessibleItemComponent", [&](ComponentLine const& c) {
+                        return c.Text() == name && c.rect.width > 0 && (!where || where(c));
+                    });
                 if (line != nullptr)
                     menu = *line;
                 return line != nullptr;
             },
             std::chrono::seconds(30));
-        if (found)
+        if (!found)
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
             ClickOn(menu);
-        return found;
+            if (WaitNudging([&] { return AMenuShows(); }, std::chrono::seconds(10)))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether a menu shows an item (any menu).
+    bool AMenuShows() const
+    {
+        std::vector<ComponentLine> const components = Components();
+        return ProgramSessionDumps::FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
+                                                  [](ComponentLine const&) { return true; }) != nullptr;
     }
 
     // Chooses the item of that text in the open menu. The menu highlights
