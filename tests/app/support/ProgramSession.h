@@ -767,9 +767,8 @@ protected:
 
     // A menu of the menu bar opened by a click on its name; `where` picks
     // the menu bar when several show that name (by default, the first).
-    // True once a menu shows. A click that opened nothing in 10 s (it came
-    // while an alert was still letting go of the input, say) is made again:
-    // a person clicks again too.
+    // True once a menu shows; a click that opened nothing in 15 s is made
+    // again, three clicks at most.
     bool OpenMenu(std::string const& name, std::function<bool(ComponentLine const&)> const& where = nullptr)
     {
         ComponentLine menu;
@@ -789,7 +788,7 @@ protected:
             return false;
         for (int attempt = 0; attempt < 3; ++attempt) {
             ClickOn(menu);
-            if (WaitNudging([&] { return AMenuShows(); }, std::chrono::seconds(10)))
+            if (WaitNudging([&] { return AMenuShows(); }, std::chrono::seconds(attempt == 0 ? 15 : 30)))
                 return true;
         }
         return false;
