@@ -767,8 +767,6 @@ protected:
 
     // A menu of the menu bar opened by a click on its name; `where` picks
     // the menu bar when several show that name (by default, the first).
-    // True once a menu shows; a click that opened nothing in 15 s is made
-    // again, three clicks at most.
     bool OpenMenu(std::string const& name, std::function<bool(ComponentLine const&)> const& where = nullptr)
     {
         ComponentLine menu;
@@ -784,22 +782,9 @@ protected:
                 return line != nullptr;
             },
             std::chrono::seconds(30));
-        if (!found)
-            return false;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        if (found)
             ClickOn(menu);
-            if (WaitNudging([&] { return AMenuShows(); }, std::chrono::seconds(attempt == 0 ? 15 : 30)))
-                return true;
-        }
-        return false;
-    }
-
-    // Whether a menu shows an item (any menu).
-    bool AMenuShows() const
-    {
-        std::vector<ComponentLine> const components = Components();
-        return ProgramSessionDumps::FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
-                                                  [](ComponentLine const&) { return true; }) != nullptr;
+        return found;
     }
 
     // Chooses the item of that text in the open menu. The menu highlights
