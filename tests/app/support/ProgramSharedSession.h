@@ -97,6 +97,17 @@ protected:
         return copy;
     }
 
+    // The document saved last (mDocument), kept in a folder of that name:
+    // rows open copies of it (RowCopyOf) once another document of the same
+    // title is saved in its place (the lobby's, say).
+    std::filesystem::path KeptAside(std::string const& folder) const
+    {
+        std::filesystem::path const kept = mFolder / folder / mDocument.filename();
+        std::filesystem::create_directories(kept.parent_path());
+        std::filesystem::copy_file(mDocument, kept, std::filesystem::copy_options::overwrite_existing);
+        return kept;
+    }
+
     // Opens the row's document (Ctrl+O in the lobby's window, its path typed
     // into the chooser) and waits for its view to fill its window titled
     // `title`, which the keys then go to (mWindow).
