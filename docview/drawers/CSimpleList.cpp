@@ -94,10 +94,14 @@ void CInternalList::LowUpdateScales(bool toTop)
 bool CInternalList::SwapList(CSimpleListRowArray* rows)
 {
     unsigned int const before = fRows.Count();
+    // A list seen whole had no page of the person's own to keep: grown past
+    // its height, it shows its top, as a first fill does.
+    AGRect const& b = GetLocalBounds();
+    bool const seenWhole = FullHeight(before) <= b.y2 - b.y1;
     fRows.Clear();
     if (rows != nullptr)
         std::swap(fRows, *rows);
-    LowUpdateScales(before == 0 || fRows.Count() < before);
+    LowUpdateScales(before == 0 || seenWhole || fRows.Count() < before);
     ContentChanged();
     return true;
 }

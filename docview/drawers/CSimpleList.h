@@ -128,8 +128,8 @@ public:
     // Each returns true when something changed.
 
     // The list takes the rows; the caller's array comes back empty (null
-    // empties the list). A list that was empty or shrinks shows its top; a
-    // growing one keeps its page.
+    // empties the list). A list that was empty, seen whole or shrinks shows
+    // its top; a growing one keeps its page.
     bool SwapList(CSimpleListRowArray* rows) { return fList->SwapList(rows); }
     // Progress of the first rows, in order; the cache is kept.
     bool SetProgresses(CSimpleListProgressArray const& values) { return fList->SetProgresses(values); }

@@ -10,8 +10,11 @@
 // for the first, a middle and the last row; a row dragged out and released
 // back over the open drawer is caught by the drawer and changes nothing; a
 // row dropped on a track replaces the track's sound, one Ctrl+Z undoing it.
+// The tests run as rows of one started program (ProgramSharedSession), each
+// on a copy of its own document opened from the lobby's window; the sounds
+// of a row's document leave the program with it.
 
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramSharedSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +81,7 @@ std::string Text(std::vector<int> const& counts)
     return text;
 }
 
-class OrvelPlayerFocusAndDrawers : public ProgramSequenceSession
+class OrvelPlayerFocusAndDrawers : public ProgramSharedSession
 {
 protected:
     static constexpr std::size_t kSounds = 3;
@@ -108,12 +111,11 @@ protected:
         mDocument = SaveDocument(mMix->document, kTitle);
     }
 
-    void LaunchWithTheSounds()
+    // A copy of the drawers' document opened in the row, its sounds loaded.
+    void OpenWithTheSounds()
     {
-        Launch(mDocument, kTitle);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(kSounds); }, 30s))
+        ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mDrawers, kTitle));
+        ASSERT_TRUE(WaitNudging([&] { return RowSoundsLoaded(); }, 30s))
             << "the sounds did not load: " << ProgramHarness::Tail(mOutput);
     }
 
@@ -156,10 +158,7 @@ protected:
     // multi-player in the inspector.
     void InspectTheChorusOfTheDrawersDocument()
     {
-        ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
-        ASSERT_NO_FATAL_FAILURE(LaunchWithTheSounds());
-        if (IsSkipped())
-            return;
+        ASSERT_NO_FATAL_FAILURE(OpenWithTheSounds());
         ASSERT_NO_FATAL_FAILURE(InspectTheChorus());
     }
     bool InspectorShown() const
@@ -192,14 +191,30 @@ protected:
         else
             XDoTool("mouseup 1");
     }
+
+    // The document of many tracks, each over a sound of its own
+    // (SaveManySoundsDocument).
+    static constexpr int kMany = 40;
+    void SaveManySoundsDocument();
+
+public:
+    // The rows (each opens a copy of its document with OpenRowCopyOf and
+    // leaves it saved).
+    void ARowOfTheSoundsDrawerDraggedIntoTheLayerMakesASequenceOfItsSound();
+    void ARowOfTheSoundsDrawerDroppedOnATrackReplacesItsSoundAsOneUndoStep();
+    void AfterAColorLabelChoiceOneClickInSpeedTakesWhatIsTyped();
+    void TypingInAFieldSurvivesAChangeOfThePlayerOverOsc();
+    void TheWheelScrollsTheListOfTheSoundsDrawer();
+
+    // The drawers' document and the one of many sounds, kept aside
+    // (KeptAside) before the lobby's is saved.
+    fs::path mDrawers;
+    fs::path mManySounds;
 };
 
-TEST_F(OrvelPlayerFocusAndDrawers, ARowOfTheSoundsDrawerDraggedIntoTheLayerMakesASequenceOfItsSound)
+void OrvelPlayerFocusAndDrawers::ARowOfTheSoundsDrawerDraggedIntoTheLayerMakesASequenceOfItsSound()
 {
-    ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
-    ASSERT_NO_FATAL_FAILURE(LaunchWithTheSounds());
-    if (IsSkipped())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenWithTheSounds());
 
     // The sounds opener (tooltip 6) slides the drawer in; its list shows
     // one row a sound, in the order of their names.
@@ -267,16 +282,11 @@ TEST_F(OrvelPlayerFocusAndDrawers, ARowOfTheSoundsDrawerDraggedIntoTheLayerMakes
         &file))
         << "zones per sound " << Text(ZonesPerSound(file, kSounds)) << ProgramHarness::Tail(mOutput);
     SaveSnapshot("drawer-after-drops-over-drawer.png");
-
-    QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerFocusAndDrawers, ARowOfTheSoundsDrawerDroppedOnATrackReplacesItsSoundAsOneUndoStep)
+void OrvelPlayerFocusAndDrawers::ARowOfTheSoundsDrawerDroppedOnATrackReplacesItsSoundAsOneUndoStep()
 {
-    ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
-    ASSERT_NO_FATAL_FAILURE(LaunchWithTheSounds());
-    if (IsSkipped())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenWithTheSounds());
 
     PanelLine opener, list;
     ASSERT_TRUE(WaitForPanels({{"LButtonPush", 6, &opener}})) << PanelsText();
@@ -326,8 +336,6 @@ TEST_F(OrvelPlayerFocusAndDrawers, ARowOfTheSoundsDrawerDroppedOnATrackReplacesI
         },
         &file))
         << "after undo, zones per sound " << Text(ZonesPerSound(file, kSounds)) << ProgramHarness::Tail(mOutput);
-
-    QuitAndCheckNothingIsLeft();
 }
 
 // The saved value of a parameter of the object of that name; NaN when
@@ -355,11 +363,9 @@ std::string ChorusSpeedAndWowText(AKDictionary const& saved)
            std::to_string(SavedParameter(saved, "Chorus", "State.SpeedWow"));
 }
 
-TEST_F(OrvelPlayerFocusAndDrawers, AfterAColorLabelChoiceOneClickInSpeedTakesWhatIsTyped)
+void OrvelPlayerFocusAndDrawers::AfterAColorLabelChoiceOneClickInSpeedTakesWhatIsTyped()
 {
     ASSERT_NO_FATAL_FAILURE(InspectTheChorusOfTheDrawersDocument());
-    if (IsSkipped())
-        return;
 
     // "Red" chosen in the Object rubric's Color Label popup.
     ComponentLine popup;
@@ -416,18 +422,14 @@ TEST_F(OrvelPlayerFocusAndDrawers, AfterAColorLabelChoiceOneClickInSpeedTakesWha
         << FieldText("Speed Wow") << "\"\n"
         << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(FieldText("Name"), "Chorus") << "the selection changed:\n" << ComponentsText();
-
-    QuitAndCheckNothingIsLeft();
 }
 
 // A value of the player that changes over OSC while a person is typing in
 // another of its fields: the inspector shows the new value and leaves what
 // is being typed as it is, and Return then commits what was typed.
-TEST_F(OrvelPlayerFocusAndDrawers, TypingInAFieldSurvivesAChangeOfThePlayerOverOsc)
+void OrvelPlayerFocusAndDrawers::TypingInAFieldSurvivesAChangeOfThePlayerOverOsc()
 {
     ASSERT_NO_FATAL_FAILURE(InspectTheChorusOfTheDrawersDocument());
-    if (IsSkipped())
-        return;
 
     ASSERT_NO_FATAL_FAILURE(TypeIntoFieldUncommitted("Speed Wow", "0.25"));
 
@@ -446,15 +448,12 @@ TEST_F(OrvelPlayerFocusAndDrawers, TypingInAFieldSurvivesAChangeOfThePlayerOverO
     AKDictionary file;
     EXPECT_TRUE(SaveAndRead(ChorusSpeedAndWowAre(1.5, 0.25), &file)) << ChorusSpeedAndWowText(file) << "\n"
                                                                      << ProgramHarness::Tail(mOutput);
-
-    QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerFocusAndDrawers, TheWheelScrollsTheListOfTheSoundsDrawer)
+// One sequence of forty tracks, each over a sound of its own: more rows
+// than the sounds drawer shows.
+void OrvelPlayerFocusAndDrawers::SaveManySoundsDocument()
 {
-    // One sequence of forty tracks, each over a sound of its own: more rows
-    // than the drawer shows.
-    constexpr int kMany = 40;
     mMix = std::make_unique<MixDocument>();
     QVObjectTrackArray tracks;
     for (int i = 0; i < kMany; ++i) {
@@ -473,10 +472,12 @@ TEST_F(OrvelPlayerFocusAndDrawers, TheWheelScrollsTheListOfTheSoundsDrawer)
     mMix->document->SynchronizeAllAndNotifyGandlerListeners();
     ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
     mDocument = SaveDocument(mMix->document, kTitle);
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(kMany); }, 60s)) << ProgramHarness::Tail(mOutput);
+}
+
+void OrvelPlayerFocusAndDrawers::TheWheelScrollsTheListOfTheSoundsDrawer()
+{
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mManySounds, kTitle));
+    ASSERT_TRUE(WaitNudging([&] { return RowSoundsLoaded(); }, 60s)) << ProgramHarness::Tail(mOutput);
 
     PanelLine opener, list;
     ASSERT_TRUE(WaitForPanels({{"LButtonPush", 6, &opener}})) << PanelsText();
@@ -517,7 +518,47 @@ TEST_F(OrvelPlayerFocusAndDrawers, TheWheelScrollsTheListOfTheSoundsDrawer)
     bool const scrolled = WaitForScreen([&](XWindowPixels const& s) { return crop(s) != before; }, &shot, 10s);
     SaveSnapshot(shot, "drawer-wheel-after.png");
     EXPECT_TRUE(scrolled) << "the wheel did not scroll the list of sounds";
-    QuitAndCheckNothingIsLeft();
+}
+
+// The rows above in one started program (see ProgramSharedSession): a row
+// opens a copy of its document, and once it is closed its sounds are
+// released, so that the sounds drawer of the next row lists its own alone,
+// and their loads are its own.
+struct DrawerRow {
+    char const* name;
+    void (OrvelPlayerFocusAndDrawers::*body)();
+};
+
+DrawerRow const kDrawerRows[] = {
+    {"ARowOfTheSoundsDrawerDraggedIntoTheLayerMakesASequenceOfItsSound",
+     &OrvelPlayerFocusAndDrawers::ARowOfTheSoundsDrawerDraggedIntoTheLayerMakesASequenceOfItsSound},
+    {"ARowOfTheSoundsDrawerDroppedOnATrackReplacesItsSoundAsOneUndoStep",
+     &OrvelPlayerFocusAndDrawers::ARowOfTheSoundsDrawerDroppedOnATrackReplacesItsSoundAsOneUndoStep},
+    {"AfterAColorLabelChoiceOneClickInSpeedTakesWhatIsTyped",
+     &OrvelPlayerFocusAndDrawers::AfterAColorLabelChoiceOneClickInSpeedTakesWhatIsTyped},
+    {"TypingInAFieldSurvivesAChangeOfThePlayerOverOsc",
+     &OrvelPlayerFocusAndDrawers::TypingInAFieldSurvivesAChangeOfThePlayerOverOsc},
+    {"TheWheelScrollsTheListOfTheSoundsDrawer", &OrvelPlayerFocusAndDrawers::TheWheelScrollsTheListOfTheSoundsDrawer},
+};
+
+TEST_F(OrvelPlayerFocusAndDrawers, EachRowActsOnItsOwnDocumentAndSounds)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveManySoundsDocument());
+    mManySounds = KeptAside("many-sounds");
+    ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
+    mDrawers = KeptAside("drawers");
+    // The lobby holds no sound: the sounds drawer lists the row's alone,
+    // the first, the middle and the last of them as the rows mean.
+    mMix = std::make_unique<MixDocument>();
+    mDocument = SaveDocument(mMix->document, kTitle);
+    RunRows(
+        std::vector<DrawerRow>(std::begin(kDrawerRows), std::end(kDrawerRows)),
+        [](DrawerRow const& row) { return std::string(row.name); },
+        [&](DrawerRow const& row) {
+            ASSERT_NO_FATAL_FAILURE((this->*row.body)());
+            ASSERT_NO_FATAL_FAILURE(CloseRowDocument(false));
+            ASSERT_NO_FATAL_FAILURE(ReleaseUnusedSounds());
+        });
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // document view, a click on the sequence's slate inspects it, and what is
 // typed into the inspector's fields (a name, a volume) or chosen in its
 // popups (a track-part command) reaches the document: the files saved with
-// Ctrl+S are read back, before and after Ctrl+Z.
+// Ctrl+S are read back, before and after Ctrl+Z. The tests that need no
+// sound device run as rows of one started program (ProgramSharedSession),
+// each on a copy of its own document opened from the lobby's window.
 
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramSharedSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,21 @@ using namespace std::chrono_literals;
 using ProgramSessionDumps::FindComponent;
 using ProgramSessionDumps::FindControlOfLabel;
 
-using OrvelPlayerInspector = ProgramSequenceSession;
+class OrvelPlayerInspector : public ProgramSharedSession
+{
+public:
+    // The rows (each opens a copy of its document with OpenRowCopyOf and
+    // leaves it saved).
+    void ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRenameIsUndone();
+    void AShortWindowsColumnScrollsToThePluginBlocksLastButtons();
+    void ReverseChosenInTheTimeSelectionPopupReversesTheSavedTracksAndIsUndone();
+    void TheTracksMenuErasesTheTimeSelectionOfTheSelectedSequence();
+
+    // The fixture document, and the same with its window short
+    // (SaveRowDocuments).
+    fs::path mFixture;
+    fs::path mShortWindow;
+};
 
 // The saved volume of the object of that name, in dB; NaN when absent.
 double SavedVolume(AKDictionary const& file, std::string const& name)
@@ -77,13 +93,10 @@ std::vector<SavedZone> SavedZones(AKDictionary const& file)
     return zones;
 }
 
-TEST_F(OrvelPlayerInspector, ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRenameIsUndone)
+void OrvelPlayerInspector::ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRenameIsUndone()
 {
-    SaveFixtureDocument();
-    ASSERT_TRUE(fs::is_regular_file(mDocument));
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    ASSERT_TRUE(fs::is_regular_file(mFixture));
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mFixture, kTitle));
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
 
     // A new name and Return: one edit, saved by Ctrl+S.
@@ -115,18 +128,14 @@ TEST_F(OrvelPlayerInspector, ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRen
     SaveSnapshot("inspector-volume.png");
     ASSERT_TRUE(SaveAndRead([](AKDictionary const& saved) { return SavedVolume(saved, "Strings") == 12.0; }, &file))
         << "saved volume " << SavedVolume(file, "Strings") << ": " << ProgramHarness::Tail(mOutput);
-
-    QuitAndCheckNothingIsLeft();
 }
 
 // A window far shorter than the sequence's blocks: the wheel over the
 // column scrolls it down until the plug-in block's Bypass and Show Window
 // lines lie whole in it, and a field brought into view takes what is typed.
-TEST_F(OrvelPlayerInspector, AShortWindowsColumnScrollsToThePluginBlocksLastButtons)
+void OrvelPlayerInspector::AShortWindowsColumnScrollsToThePluginBlocksLastButtons()
 {
-    LaunchFixtureDocumentInWindow(40, 40, 1000, 420);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mShortWindow, kTitle));
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
 
     using ProgramSessionDumps::ComponentLine;
@@ -171,20 +180,16 @@ TEST_F(OrvelPlayerInspector, AShortWindowsColumnScrollsToThePluginBlocksLastButt
     AKDictionary file;
     ASSERT_TRUE(SaveAndRead([](AKDictionary const& saved) { return SavedVolume(saved, "Strings") == 6.0; }, &file))
         << "saved volume " << SavedVolume(file, "Strings") << ": " << ProgramHarness::Tail(mOutput);
-    QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerInspector, ReverseChosenInTheTimeSelectionPopupReversesTheSavedTracksAndIsUndone)
+void OrvelPlayerInspector::ReverseChosenInTheTimeSelectionPopupReversesTheSavedTracksAndIsUndone()
 {
-    SaveFixtureDocument();
     AKDictionary file;
-    ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
+    ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mFixture, &file));
     std::vector<SavedZone> const original = SavedZones(file);
     ASSERT_EQ(original.size(), 1u);
     ASSERT_GT(original.front().scale, 0.0);
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mFixture, kTitle));
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
 
     // The sequence selects its tracks: the Time-Selection rubric shows, and
@@ -230,8 +235,6 @@ TEST_F(OrvelPlayerInspector, ReverseChosenInTheTimeSelectionPopupReversesTheSave
         << "no edited mark after Ctrl+Z: " << ProgramHarness::Tail(mOutput);
     ASSERT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return SavedZones(saved) == original; }, &file))
         << "the tracks saved after Ctrl+Z differ from the original: " << ProgramHarness::Tail(mOutput);
-
-    QuitAndCheckNothingIsLeft();
 }
 
 // A time as a field shows it ("1:02:03.500", "12.5"), in seconds; NaN
@@ -256,16 +259,13 @@ double SecondsOf(std::string const& text)
 
 // A time selection set in the inspector on the selected sequence: the
 // Tracks menu erases it, as the inspector's own commands would.
-TEST_F(OrvelPlayerInspector, TheTracksMenuErasesTheTimeSelectionOfTheSelectedSequence)
+void OrvelPlayerInspector::TheTracksMenuErasesTheTimeSelectionOfTheSelectedSequence()
 {
-    SaveFixtureDocument();
     AKDictionary file;
-    ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
+    ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mFixture, &file));
     std::vector<SavedZone> const original = SavedZones(file);
     ASSERT_EQ(original.size(), 1u);
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRowCopyOf(mFixture, kTitle));
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
     ASSERT_NO_FATAL_FAILURE(TypeIntoField("End", "0.8"));
     ASSERT_NO_FATAL_FAILURE(TypeIntoField("Begin", "0.2"));
@@ -273,19 +273,48 @@ TEST_F(OrvelPlayerInspector, TheTracksMenuErasesTheTimeSelectionOfTheSelectedSeq
         WaitNudging([&] { return SecondsOf(FieldText("Begin")) == 0.2 && SecondsOf(FieldText("End")) == 0.8; }, 30s))
         << "the time selection is " << FieldText("Begin") << " - " << FieldText("End");
 
-    std::vector<ComponentLine> const components = Components();
-    ComponentLine const* menu = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                                              [](ComponentLine const& c) { return c.Text() == "Tracks"; });
-    ASSERT_NE(menu, nullptr) << ComponentsText();
-    ClickOn(*menu);
+    // The menu of the row's own window's bar (the lobby's shows the same).
+    ASSERT_TRUE(OpenMenu("Tracks")) << ComponentsText();
     SaveSnapshot("inspector-tracks-menu.png");
     ASSERT_TRUE(ChooseMenuItem("Erase Track Selection")) << "Erase could not be chosen:\n" << ComponentsText();
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
         << "no edited mark after Erase: " << ProgramHarness::Tail(mOutput);
     ASSERT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return SavedZones(saved) != original; }, &file))
         << "the saved tracks are unchanged: " << ProgramHarness::Tail(mOutput);
+}
 
-    QuitAndCheckNothingIsLeft();
+// The rows above in one started program (see ProgramSharedSession); a
+// row's document is a copy of its own, which it leaves saved.
+struct InspectorRow {
+    char const* name;
+    void (OrvelPlayerInspector::*body)();
+};
+
+InspectorRow const kInspectorRows[] = {
+    {"ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRenameIsUndone",
+     &OrvelPlayerInspector::ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRenameIsUndone},
+    {"AShortWindowsColumnScrollsToThePluginBlocksLastButtons",
+     &OrvelPlayerInspector::AShortWindowsColumnScrollsToThePluginBlocksLastButtons},
+    {"ReverseChosenInTheTimeSelectionPopupReversesTheSavedTracksAndIsUndone",
+     &OrvelPlayerInspector::ReverseChosenInTheTimeSelectionPopupReversesTheSavedTracksAndIsUndone},
+    {"TheTracksMenuErasesTheTimeSelectionOfTheSelectedSequence",
+     &OrvelPlayerInspector::TheTracksMenuErasesTheTimeSelectionOfTheSelectedSequence},
+};
+
+TEST_F(OrvelPlayerInspector, EachRowEditsItsOwnDocumentInTheInspector)
+{
+    // The short window's document first, kept aside: the fixture saved
+    // after it is the lobby's, and both play the same sound file.
+    SaveFixtureDocumentInWindow(40, 40, 1000, 420);
+    mShortWindow = KeptAside("short-window");
+    mFixture = SaveFixtureDocument();
+    RunRows(
+        std::vector<InspectorRow>(std::begin(kInspectorRows), std::end(kInspectorRows)),
+        [](InspectorRow const& row) { return std::string(row.name); },
+        [&](InspectorRow const& row) {
+            ASSERT_NO_FATAL_FAILURE((this->*row.body)());
+            ASSERT_NO_FATAL_FAILURE(CloseRowDocument(false));
+        });
 }
 
 // The time of a playing player is rewritten on every idle pass: a time

@@ -100,6 +100,13 @@ protected:
     // and launched.
     void LaunchFixtureDocumentInWindow(int x, int y, int width, int height)
     {
+        SaveFixtureDocumentInWindow(x, y, width, height);
+        Launch(mDocument, kTitle);
+    }
+
+    // The fixture document saved with its window at that place and size.
+    void SaveFixtureDocumentInWindow(int x, int y, int width, int height)
+    {
         SaveFixtureDocument();
         AKDictionary window;
         for (auto const& [key, value] :
@@ -107,7 +114,6 @@ protected:
             window.SetValue(AKString(key), AKValueSetasSInt(value));
         mMix->document->GetHostSettings().SetValue(AKString("Window"), AKValueSetasAKDictionary(window));
         mDocument = SaveDocument(mMix->document, kTitle);
-        Launch(mDocument, kTitle);
     }
 
     // The fixture's sequence "Strings" after a first one, whose slate lies

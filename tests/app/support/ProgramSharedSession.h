@@ -5,7 +5,9 @@
 // the sanitizers cost more than most rows. The program stays on a lobby
 // document (the fixture document saved as "Lobby"); each row opens a
 // document of its own from the lobby's window (OpenRowDocument) and closes
-// it again (CloseRowDocument), and so leaves the program as it found it.
+// it again (CloseRowDocument), and so leaves the program as it found it;
+// the program keeps the sounds of a closed document loaded, and a row whose
+// sounds the next rows must not find releases them (ReleaseUnusedSounds).
 // It runs with no sound device, or on a JACK server of the test's own for
 // rows whose documents play on one (mSharedOnJack).
 //
@@ -97,6 +99,17 @@ protected:
         return copy;
     }
 
+    // The document saved last (mDocument), kept in a folder of that name:
+    // rows open copies of it (RowCopyOf) once another document of the same
+    // title is saved in its place (the lobby's, say).
+    std::filesystem::path KeptAside(std::string const& folder) const
+    {
+        std::filesystem::path const kept = mFolder / folder / mDocument.filename();
+        std::filesystem::create_directories(kept.parent_path());
+        std::filesystem::copy_file(mDocument, kept, std::filesystem::copy_options::overwrite_existing);
+        return kept;
+    }
+
     // Opens the row's document (Ctrl+O in the lobby's window, its path typed
     // into the chooser) and waits for its view to fill its window titled
     // `title`, which the keys then go to (mWindow).
@@ -121,14 +134,44 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenRowDocument(mDocument, title));
     }
 
-    // The program has logged, since the row's document was opened, that it
-    // finished loading sounds: the document's own (the count in that line
-    // is the program's total, which the lobby and the rows before add to).
+    // The program has logged, since it read the row's document, that it
+    // finished loading sounds: the document's own, all of them (it logs so
+    // once nothing is left to load, and the document's sounds wait for
+    // their loads from its read on; a load of the lobby's still running
+    // then ends with them). The count in that line is the program's total,
+    // which the lobby and the rows before add to.
     bool RowSoundsLoaded() const
     {
         std::string const output = ProgramHarness::ReadText(mOutput);
-        return output.size() > mRowOpenedAt &&
-               output.find("# PROVIDERS: Has finished to load some sounds (", mRowOpenedAt) != std::string::npos;
+        std::size_t const read = output.size() > mRowOpenedAt
+                                     ? output.find("\" is read: its objects are set up.", mRowOpenedAt)
+                                     : std::string::npos;
+        return read != std::string::npos &&
+               output.find("# PROVIDERS: Has finished to load some sounds (", read) != std::string::npos;
+    }
+
+    // File > Purge Unused Sounds..., its question answered "Ok" and the
+    // count it then tells closed: the sounds of the row's closed document
+    // leave the program (it keeps a sound no document uses until then),
+    // whose sounds drawer lists the lobby's alone again, and a next row of
+    // the same sounds loads them anew (RowSoundsLoaded).
+    void ReleaseUnusedSounds()
+    {
+        using namespace std::chrono_literals;
+        static constexpr char kQuestion[] = "Are you sure you want to release unused sounds";
+        auto const says = [&](std::string const& text) {
+            return !Alerts().empty() && ComponentsText().find(text) != std::string::npos;
+        };
+        ASSERT_TRUE(OpenMenu("File")) << ComponentsText();
+        ASSERT_TRUE(ChooseMenuItem("Purge Unused Sounds...")) << ComponentsText();
+        ASSERT_TRUE(WaitNudging([&] { return says(kQuestion); }, 30s)) << "no question:\n" << ComponentsText();
+        ASSERT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
+        // The count comes in the question's place.
+        ASSERT_TRUE(
+            WaitNudging([&] { return !says(kQuestion) && (says("Has released") || says("No sound to release")); }, 30s))
+            << "no count of the sounds released:\n"
+            << ComponentsText();
+        ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
     }
 
     // Ctrl+W closes the row's document: with `edited`, after the question

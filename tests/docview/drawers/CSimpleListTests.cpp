@@ -210,6 +210,10 @@ TEST_F(CSimpleListTest, AGrowingListKeepsItsPageAndAShrinkingOneShowsItsTop)
     EXPECT_EQ(Page(), (AGInterval{96, 256})) << "growing keeps the rows in view";
     Swap(NamedRows(8));
     EXPECT_EQ(Page(), (AGInterval{128, 288})) << "shrinking jumps to the top";
+    Swap(NamedRows(2));
+    EXPECT_EQ(Page(), (AGInterval{-64, 96})) << "a list seen whole stands at its top";
+    Swap(NamedRows(12));
+    EXPECT_EQ(Page(), (AGInterval{256, 416})) << "a list seen whole grown past its page shows its top";
 
     // A resize keeps the page's top.
     ASSERT_TRUE(list->GetScaleY()->SetPageInterval(AGInterval{64, 224}));
