@@ -19,6 +19,7 @@
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/support/JackPrivateShm.h"
 #include "tests/support/JackServerSlot.h"
+#include "tests/support/ProcessStop.h"
 #include "tests/support/jackports/JackPortsWait.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
@@ -90,6 +91,9 @@ public:
         return -1;
     }
     bool IsRunning() { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
+    // Stops it (SIGSTOP) and waits until every thread of it has stopped:
+    // until then a server still answers its clients; whether it has.
+    bool Hold() const { return ProcessStop::StopAndWait(mPid); }
     // Ends it at once, as SIGKILL does.
     void Kill()
     {
@@ -478,8 +482,8 @@ TEST_F(JackDeviceTest, AServerThatDoesNotAnswerHoldsTheOpenAFewSecondsAtMostAndI
     std::string reason;
     if (!StartServer(256, &reason))
         ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
-    mServer.Signal(SIGSTOP);
     ServerWatchdog watchdog(mServer);
+    ASSERT_TRUE(mServer.Hold()) << "the server did not stop";
 
     QVPrefs prefs;
     prefs.SetupDefaults();
@@ -585,8 +589,8 @@ TEST_F(JackDeviceTest, ADeviceAskedForWhileTheServerIsStoppedReturnsAtOnceAndOpe
         RunFor(0.2);
         told.clear();
 
-        mServer.Signal(SIGSTOP);
         ServerWatchdog watchdog(mServer);
+        ASSERT_TRUE(mServer.Hold()) << "the server did not stop";
         if (door.byPreferences) {
             prefs.SetPortAudioOutDeviceName(AKString(door.device));
             prefs.SetPortAudioOutChannelsBitmap(door.outputs);

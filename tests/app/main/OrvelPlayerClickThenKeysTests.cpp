@@ -13,6 +13,7 @@
 #include "engine/objects/QVObjectSequence.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/ProcessStop.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ protected:
             XDoTool(commands);
             return;
         }
-        ASSERT_EQ(kill(mProgram.Pid(), SIGSTOP), 0);
+        ASSERT_TRUE(ProcessStop::StopAndWait(mProgram.Pid())) << "the program did not stop";
         std::string failure;
         bool const ran = RunXDo(commands, &failure);
         ASSERT_EQ(kill(mProgram.Pid(), SIGCONT), 0);

@@ -34,6 +34,7 @@
 // where jackd or Xvfb cannot run.
 
 #include "tests/support/EnvironmentSkip.h"
+#include "tests/support/ProcessStop.h"
 #include "control/midi/QVMidiGandler.h"
 #include "control/midi/QVMidiPatcher.h"
 #include "engine/documents/QVDocument.h"
@@ -1470,7 +1471,7 @@ TEST_F(OrvelPlayerDocumentView, ADoubleClickCountsByTheHandsTimeWhenTheProgramTa
 
     // The program is stopped while the hand acts, and goes on after `wait`.
     auto const takenLate = [&](std::string const& commands, std::chrono::milliseconds wait) {
-        ASSERT_EQ(kill(mProgram.Pid(), SIGSTOP), 0);
+        ASSERT_TRUE(ProcessStop::StopAndWait(mProgram.Pid())) << "the program did not stop";
         XDoTool(commands);
         std::this_thread::sleep_for(wait);
         ASSERT_EQ(kill(mProgram.Pid(), SIGCONT), 0);

@@ -13,6 +13,7 @@
 #include "tests/app/support/JackCycleCounter.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/ProcessStop.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ TEST_F(OrvelPlayerJackQuitOnAStoppedServer, TheQuitEndsWithoutItsAnswer)
     Launch(mDocument, kTitle, true);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_EQ(kill(mJackPid, SIGSTOP), 0);
+    ASSERT_TRUE(ProcessStop::StopAndWait(mJackPid)) << "the server did not stop";
     TypeKeys("ctrl+q");
     // Far more than the program's own bound: a quit that waits for the
     // server never ends.

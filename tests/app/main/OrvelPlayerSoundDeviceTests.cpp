@@ -15,6 +15,7 @@
 // program running.
 
 #include "tests/support/EnvironmentSkip.h"
+#include "tests/support/ProcessStop.h"
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -355,7 +356,7 @@ TEST_F(OrvelPlayerSoundDevice, AJackServerThatDoesNotAnswerHoldsNothingUpAndItsD
         ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
     mJackPid = mJack.Pid();
     // The server is there but answers nothing (no jack_lsp until it goes on).
-    ASSERT_EQ(kill(mJackPid, SIGSTOP), 0);
+    ASSERT_TRUE(ProcessStop::StopAndWait(mJackPid)) << "the server did not stop";
     ContinueAtEnd server(mJackPid);
     auto const answers = std::chrono::steady_clock::now() + 10s;
 
@@ -466,7 +467,7 @@ TEST_F(OrvelPlayerSoundDevice, AnOutputChosenWhileTheServerIsStoppedHoldsNothing
     ASSERT_TRUE(FindShownStartingWith("ComboBox", "system", &device)) << ComponentsText();
     SaveSnapshot("sound-device-setup.png");
 
-    ASSERT_EQ(kill(mJackPid, SIGSTOP), 0);
+    ASSERT_TRUE(ProcessStop::StopAndWait(mJackPid)) << "the server did not stop";
     ContinueAtEnd server(mJackPid);
     ClickOn(device);
     ASSERT_TRUE(ChooseMenuItem("jack_capture")) << ComponentsText();
@@ -739,7 +740,7 @@ TEST_P(OrvelPlayerJackTrouble, TheWindowAnswersAndTheSoundComesBackWithoutAResta
         // The server stops, and the activation is no longer refused: the
         // next one goes to the stopped server. The window and OSC answer
         // meanwhile, and the notice tells that the server does not answer.
-        ASSERT_EQ(kill(mJackPid, SIGSTOP), 0);
+        ASSERT_TRUE(ProcessStop::StopAndWait(mJackPid)) << "the server did not stop";
         fs::remove(refuse);
         EXPECT_TRUE(WaitNudging(
             [&] {

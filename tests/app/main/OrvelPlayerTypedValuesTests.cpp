@@ -14,6 +14,7 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "tests/app/support/ProgramSharedSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/ProcessStop.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ protected:
     // its X connection, and it reads them all in one go when it runs again.
     void TypeAhead(std::string const& commands)
     {
-        ASSERT_EQ(kill(mProgram.Pid(), SIGSTOP), 0);
+        ASSERT_TRUE(ProcessStop::StopAndWait(mProgram.Pid())) << "the program did not stop";
         std::string failure;
         bool const ran = RunXDo(commands, &failure);
         ASSERT_EQ(kill(mProgram.Pid(), SIGCONT), 0);

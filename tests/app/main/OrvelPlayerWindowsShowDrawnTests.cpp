@@ -13,6 +13,7 @@
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XWindowMapLog.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/ProcessStop.h"
 #include "widgets/appearance/LAppearenceCenter.h"
 
 #include <gtest/gtest.h>
@@ -228,7 +229,7 @@ private:
 class ProgramHeld
 {
 public:
-    explicit ProgramHeld(pid_t pid) : mPid(pid) { mHeld = pid > 0 && kill(pid, SIGSTOP) == 0; }
+    explicit ProgramHeld(pid_t pid) : mPid(pid) { mHeld = ProcessStop::StopAndWait(pid); }
     ~ProgramHeld()
     {
         if (mHeld)
