@@ -66,11 +66,18 @@ jobs=$(nproc)
 # programs in a row, at -j2) is refused and ends with "cannot open display".
 display=()
 if command -v xvfb-run >/dev/null 2>&1; then display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"); fi
+# Each suite runs in an IPC namespace of its own where the system allows it:
+# the toolkit keeps a window's image in a shared-memory segment that only its
+# own end removes, so every program a test kills leaves one behind, until the
+# system's table (4,096) is full and the next programs' images fail. The
+# namespace's segments go with it at the suite's end.
+own_ipc=()
+if unshare --ipc true 2>/dev/null; then own_ipc=(unshare --ipc); fi
 # The suite's whole log is kept apart from ctest's last one, which the fuzz
 # stage overwrites in the same build folder: the skips are read from it.
 run_tests() {
   local status=0
-  "${display[@]}" ctest --test-dir "$1" -j "${test_jobs:-$jobs}" --output-on-failure --timeout 600 "${@:2}" || status=$?
+  "${own_ipc[@]}" "${display[@]}" ctest --test-dir "$1" -j "${test_jobs:-$jobs}" --output-on-failure --timeout 600 "${@:2}" || status=$?
   cp -f "$1/Testing/Temporary/LastTest.log" "$1/Testing/Temporary/SuiteTests.log" 2>/dev/null || true
   return $status
 }
