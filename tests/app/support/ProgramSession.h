@@ -767,24 +767,54 @@ protected:
 
     // A menu of the menu bar opened by a click on its name; `where` picks
     // the menu bar when several show that name (by default, the first).
+    // Only a title that shows on the screen counts: the front window at its
+    // place holds it whole. The dumps list a window the program has just
+    // hidden until their next tick, and a click at its title's place would
+    // reach no menu bar. True once a menu shows; a click that opened nothing
+    // in 15 s is made again, on the title found anew, three clicks at most.
     bool OpenMenu(std::string const& name, std::function<bool(ComponentLine const&)> const& where = nullptr)
     {
-        ComponentLine menu;
-        bool const found = WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = ProgramSessionDumps::FindComponent(
-                    components, "MenuBarComponent::AccessibleItemComponent", [&](ComponentLine const& c) {
-                        return c.Text() == name && c.rect.width > 0 && (!where || where(c));
-                    });
-                if (line != nullptr)
-                    menu = *line;
-                return line != nullptr;
-            },
-            std::chrono::seconds(30));
-        if (found)
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ComponentLine menu;
+            bool const found = WaitNudging(
+                [&] {
+                    std::vector<ComponentLine> const components = Components();
+                    ComponentLine const* line = ProgramSessionDumps::FindComponent(
+                        components, "MenuBarComponent::AccessibleItemComponent", [&](ComponentLine const& c) {
+                            return c.Text() == name && c.rect.width > 0 && (!where || where(c)) && ShowsWhole(c.rect);
+                        });
+                    if (line != nullptr)
+                        menu = *line;
+                    return line != nullptr;
+                },
+                std::chrono::seconds(30));
+            if (!found)
+                return false;
             ClickOn(menu);
-        return found;
+            if (WaitNudging([&] { return AMenuShows(); }, std::chrono::seconds(attempt == 0 ? 15 : 30)))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether an area of the screen shows whole in the front window at its
+    // place.
+    bool ShowsWhole(ScreenRect const& area) const
+    {
+        if (mDisplay == nullptr)
+            return false;
+        Window const window = mDisplay->TopWindowAt(area.CentreX(), area.CentreY());
+        int x = 0, y = 0, width = 0, height = 0;
+        return window != 0 && mDisplay->Geometry(window, &x, &y, &width, &height) && area.x >= x && area.y >= y &&
+               area.x + area.width <= x + width && area.y + area.height <= y + height;
+    }
+
+    // Whether a menu shows an item (any menu).
+    bool AMenuShows() const
+    {
+        std::vector<ComponentLine> const components = Components();
+        return ProgramSessionDumps::FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
+                                                  [](ComponentLine const&) { return true; }) != nullptr;
     }
 
     // Chooses the item of that text in the open menu. The menu highlights

@@ -419,6 +419,23 @@ public:
         return TitleOf(focus);
     }
 
+    // The front top-level window shown at a point of the screen; 0 when
+    // none shows there (a window just hidden no longer counts).
+    Window TopWindowAt(int x, int y) const
+    {
+        std::vector<Window> const stacked = Children(DefaultRootWindow(mDisplay));
+        for (auto window = stacked.rbegin(); window != stacked.rend(); ++window) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(mDisplay, *window, &attributes) == 0 || attributes.map_state != IsViewable ||
+                attributes.c_class == InputOnly)
+                continue;
+            if (x >= attributes.x && y >= attributes.y && x < attributes.x + attributes.width &&
+                y < attributes.y + attributes.height)
+                return *window;
+        }
+        return 0;
+    }
+
     // The window's position on the screen and size.
     bool Geometry(Window window, int* x, int* y, int* width, int* height) const
     {
