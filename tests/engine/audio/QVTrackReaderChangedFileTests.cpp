@@ -109,8 +109,11 @@ TEST_F(TrackReaderChangedFileTest, BlocksOfACutOrRewrittenMappedSoundAreSilentWh
         EXPECT_FALSE(Silent());
 
         c.change(mPath);
-        // A block every quarter of a second, as a player reads them, with nothing allocated.
+        // A block every quarter of a second, as a player reads them, with
+        // nothing allocated by the reading thread (the file watch's thread,
+        // told of the change, may allocate meanwhile).
         AllocationProbe::Start();
+        unsigned long const before = AllocationProbe::ThisThreadCount();
         bool read = true;
         bool silentPastTheCut = true;
         for (unsigned long long frame = 0; frame + 512 < kFrames; frame += 44100 / 4) {
@@ -118,8 +121,9 @@ TEST_F(TrackReaderChangedFileTest, BlocksOfACutOrRewrittenMappedSoundAreSilentWh
             if (frame > kFramesKept + 2048)
                 silentPastTheCut &= Silent();
         }
+        unsigned long const allocated = AllocationProbe::ThisThreadCount() - before;
         AllocationProbe::Stop();
-        EXPECT_EQ(AllocationProbe::Count(), 0u);
+        EXPECT_EQ(allocated, 0u);
         EXPECT_TRUE(read);
         EXPECT_TRUE(silentPastTheCut);
         EXPECT_TRUE(mProvider->IsMappedSoundDamaged());
